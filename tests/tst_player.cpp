@@ -1,0 +1,181 @@
+// The keystroke player against a keyboard that records every event: the
+// exact sequences for keys, characters, variables and brace groups, the
+// slow-down pauses and the event passes, and the target tracking.
+#include <QtTest>
+
+#include "Keyboard.h"
+#include "Player.h"
+
+using namespace kelpo;
+
+namespace {
+
+// A German-like layout: letters and digits on their keys, capitals with
+// Shift, "@" with Ctrl+Alt (AltGr), braces with Shift; "€" on no key.
+class RecordingKeyboard : public Keyboard {
+public:
+    QStringList Log;
+    quint64 Front = 0;
+
+    quint64 ForegroundWindow() override { return Front; }
+    bool BringToFront(quint64 window) override
+    {
+        Log << QStringLiteral("front%1").arg(window);
+        return true;
+    }
+    KeyStroke KeyScan(char32_t ch) override
+    {
+        if (ch >= U'a' && ch <= U'z')
+            return KeyStroke::Of(int(ch - U'a' + U'A'));
+        if (ch >= U'A' && ch <= U'Z')
+            return KeyStroke::Of(int(ch), KeyStroke::ShiftBit);
+        if (ch >= U'0' && ch <= U'9')
+            return KeyStroke::Of(int(ch));
+        switch (ch) {
+        case U'\t': return KeyStroke::Of(vk::Tab);
+        case U' ': return KeyStroke::Of(32);
+        case U'@': return KeyStroke::Of('Q', KeyStroke::CtrlBit | KeyStroke::AltBit);
+        case U'{': return KeyStroke::Of(219, KeyStroke::ShiftBit);
+        case U'}': return KeyStroke::Of(221, KeyStroke::ShiftBit);
+        default: return KeyStroke::NoKey();
+        }
+    }
+    void KeyEvent(int virtualKey, bool down) override { Log << QString(down ? "+%1" : "-%1").arg(virtualKey); }
+    void TypeUnmapped(char32_t ch) override { Log << QStringLiteral("unmapped%1").arg(uint(ch)); }
+    void FinishTyping() override { Log << QStringLiteral("end"); }
+};
+
+const quint64 MainId = 1;
+const quint64 TargetId = 5;
+
+struct Fixture {
+    RecordingKeyboard keys;
+    Player player{keys};
+    QStringList vars;  // "{name}=value" lines: both the listed names and the store
+
+    explicit Fixture(const QStringList &variables, bool slow = false) : vars(variables)
+    {
+        player.MainWindow = MainId;
+        player.InVars = [this](const QString &name) {
+            for (const QString &line : std::as_const(vars))
+                if (line.section('=', 0, 0).compare(name, Qt::CaseInsensitive) == 0)
+                    return true;
+            return false;
+        };
+        player.VariableValue = [this](const QString &name) {
+            for (const QString &line : std::as_const(vars))
+                if (line.section('=', 0, 0).compare(name, Qt::CaseInsensitive) == 0)
+                    return line.section('=', 1);
+            return QString();
+        };
+        player.SlowDown = [slow] { return slow; };
+        player.ProcessEvents = [this] { keys.Log << QStringLiteral("ev"); };
+        player.SlowDownWait = [this] { keys.Log << QStringLiteral("wait"); };
+    }
+};
+
+}  // namespace
+
+class TestPlayer : public QObject {
+    Q_OBJECT
+
+private slots:
+    void play_data();
+    void play();
+    void noTargetTypesNothing();
+    void secondPlayWhilePlayingIsRefused();
+    void findTarget();
+};
+
+void TestPlayer::play_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QStringList>("vars");
+    QTest::addColumn<bool>("slow");
+    QTest::addColumn<QString>("events");
+
+    const QStringList none;
+    const QStringList email{"{email}=Undefined"};
+
+    QTest::newRow("{TAB}") << "{TAB}" << none << false << "+9 -9 ev";
+    QTest::newRow("{Tab}") << "{Tab}" << none << false << "+9 -9 ev";
+    QTest::newRow("{tab}") << "{tab}" << none << false << "+9 -9 ev";
+    QTest::newRow("{Enter}") << "{Enter}" << none << false << "+13 -13 ev";
+    QTest::newRow("arrows") << "{up}{DOWN}{Left}{rIGHT}" << none << false
+                            << "+38 -38 ev +40 -40 ev +37 -37 ev +39 -39 ev";
+    QTest::newRow("lone {") << "a{b" << none << false << "+65 -65 ev +16 +219 -219 -16 ev +66 -66 ev";
+    QTest::newRow("key between characters") << "x{tab}y" << none << false << "+88 -88 ev +9 -9 ev +89 -89 ev";
+    QTest::newRow("unknown group") << "{foo}z" << none << false << "ev +90 -90 ev";
+    QTest::newRow("variable") << "{email}" << email << false
+                              << "+16 +85 -85 -16 +78 -78 +68 -68 +69 -69 +70 -70 +73 -73 +78 -78 +69 -69 +68 -68 ev";
+    QTest::newRow("variable any case") << "{EMAIL}" << QStringList{"{email}=Ab"} << false << "+16 +65 -65 -16 +66 -66 ev";
+    QTest::newRow("{} variable") << "{}" << QStringList{"{}=q"} << false << "+81 -81 ev";
+    QTest::newRow("{} nothing") << "{}" << none << false << "ev";
+    QTest::newRow("{ inside name") << "{a{b}" << QStringList{"{A{B}=c"} << false << "+67 -67 ev";
+    QTest::newRow("{ inside name, no variable") << "{a{b}" << none << false << "ev";
+    QTest::newRow("stray }") << "}{{}}" << none << false << "+16 +221 -221 -16 ev ev +16 +221 -221 -16 ev";
+    QTest::newRow("listed without value") << "{email}" << QStringList{"{email}="} << false << "ev";
+    QTest::newRow("capital") << "A" << none << false << "+16 +65 -65 -16 ev";
+    QTest::newRow("Ctrl+Alt character") << "@" << none << false << "+17 +18 +81 -81 -17 -18 ev";
+    QTest::newRow("raw tab") << "\t" << none << false << "+9 -9 ev";
+    QTest::newRow("value is literal") << "{v}" << QStringList{"{v}={tab}"} << false
+                                      << "+16 +219 -219 -16 +84 -84 +65 -65 +66 -66 +16 +221 -221 -16 ev";
+    QTest::newRow("no key for it") << QString::fromUtf8("€") << none << false << "unmapped8364 ev";
+    QTest::newRow("surrogate pair is one character")
+        << QString::fromUtf8("😀a") << none << false << "unmapped128512 ev +65 -65 ev";
+
+    QTest::newRow("slow: keys and characters")
+        << "A{tab}" << none << true << "+16 +65 -65 wait -16 ev +9 -9 wait ev";
+    QTest::newRow("slow: Ctrl+Alt character") << "@" << none << true << "+17 +18 +81 -81 wait -17 -18 ev";
+    QTest::newRow("slow: variable") << "{v}" << QStringList{"{v}=a1"} << true << "+65 -65 wait +49 -49 wait ev";
+    QTest::newRow("slow: no key for it") << QString::fromUtf8("€") << none << true << "unmapped8364 wait ev";
+}
+
+void TestPlayer::play()
+{
+    QFETCH(QString, script);
+    QFETCH(QStringList, vars);
+    QFETCH(bool, slow);
+    QFETCH(QString, events);
+
+    Fixture f(vars, slow);
+    QVERIFY(f.player.Play(script, TargetId));
+    QCOMPARE(f.keys.Log.join(' '), QStringLiteral("front5 ") + events + QStringLiteral(" end"));
+}
+
+void TestPlayer::noTargetTypesNothing()
+{
+    Fixture f({"{email}=x"});
+    QVERIFY(!f.player.Play("ab{tab}{email}", 0));
+    QVERIFY(f.keys.Log.isEmpty());
+}
+
+void TestPlayer::secondPlayWhilePlayingIsRefused()
+{
+    Fixture f({});
+    bool nested = true;
+    f.player.ProcessEvents = [&] {
+        f.keys.Log << QStringLiteral("ev");
+        nested = f.player.Play("b", TargetId);
+    };
+    QVERIFY(f.player.Play("a", TargetId));
+    QVERIFY(!nested);
+    QCOMPARE(f.keys.Log.join(' '), QStringLiteral("front5 +65 -65 ev end"));
+    QVERIFY(!f.player.Playing());
+}
+
+void TestPlayer::findTarget()
+{
+    // Foreground window at each tick, and the target remembered after it:
+    // the main window and "no window" never replace the last other window.
+    const QVector<QPair<quint64, quint64>> ticks{{0, 0}, {MainId, 0}, {7, 7}, {MainId, 7}, {0, 7}, {9, 9}, {9, 9}};
+    Fixture f({});
+    for (const auto &[front, target] : ticks) {
+        f.keys.Front = front;
+        f.player.FindTarget();
+        QCOMPARE(f.player.TargetWindow(), target);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestPlayer)
+#include "tst_player.moc"
