@@ -93,6 +93,11 @@ TMainForm::TMainForm(const MainServices &services, QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setInterval(900000);
     connect(Timer1, &QTimer::timeout, this, &TMainForm::Timer1Timer);
+    SaveSoonTimer = new QTimer(this);
+    SaveSoonTimer->setSingleShot(true);
+    SaveSoonTimer->setInterval(SaveSoonMs);
+    connect(SaveSoonTimer, &QTimer::timeout, this, &TMainForm::SaveChanges);
+    commands_.Ended = [this] { SaveSoon(); };
 
     StartCommandServer(services.commandSocket);
     FormCreate();
@@ -575,6 +580,7 @@ void TMainForm::ApplyAlwaysOnTop()
 
 void TMainForm::OptionClick()
 {
+    SaveSoon();
     if (isVisible())
         FocusToTabBar();
 }

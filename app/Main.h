@@ -16,12 +16,14 @@
 #include "Browser.h"
 #include "Clock.h"
 #include "Dialogs.h"
+#include "FileStamp.h"
 #include "Formats.h"
 #include "Glyphs.h"
 #include "Keyboard.h"
 #include "LinkDrop.h"
 #include "LongTextEdit.h"
 #include "MainCommandGuard.h"
+#include "Merge.h"
 #include "Model.h"
 #include "Player.h"
 #include "VarStore.h"
@@ -35,6 +37,7 @@ class QDragLeaveEvent;
 class QDragMoveEvent;
 class QDropEvent;
 class QDateEdit;
+class QFileSystemWatcher;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -274,6 +277,34 @@ public:
     // guarded); *backupMade tells whether the backup copy was made.
     bool SaveData(const QString &FileName, bool MakeBackup, bool *backupMade = nullptr);
 
+    // Saving soon after every change. With the option to save automatically
+    // on, every change reaches the files a moment after the command that
+    // made it ends (a burst of changes gives one save); the 15-minute timer
+    // and closing save as before.
+    QTimer *SaveSoonTimer = nullptr;
+    static constexpr int SaveSoonMs = 2000;
+    void SaveSoon();
+    // Writes whichever of the data, the variables and the settings differ
+    // from what their files hold.
+    void SaveChanges();
+    // Saves everything unsaved without asking anything (at the end of the
+    // desktop session nobody can answer): what cannot be written to the
+    // data file goes to "Kelpo.new".
+    void SaveUnattended();
+    // A signal to end (SIGTERM, SIGHUP, SIGINT): SaveUnattended, then the
+    // program ends, also from inside an open box.
+    void EndOnSignal(int signal);
+
+    // Outside changes (MainOutside.cpp). The data and variables files are
+    // watched; another program's version is loaded at once when Kelpo has
+    // nothing unsaved, and merged with Kelpo's otherwise, before anything is
+    // written over it.
+    void CheckOutsideChanges();
+    // Sync tools' conflict copies and "Kelpo.new" of an earlier session:
+    // each is offered once a run to be merged, then moved to MergedFolder.
+    void OfferCopiesToMerge(bool atStartUp);
+    static const QString MergedFolder;
+
     // Called once by the program entry: keeps the windows on top when the
     // option was on at start.
     void ApplyAlwaysOnTop();
@@ -433,9 +464,46 @@ private:
     bool LoadIni(const QString &path, IniFile &ini);
     void RestoreBackup();
     bool KeepEarlierNewFile(const QString &newFile);
-    QString SetAsideDamagedFile(const QString &path);
+    // Copies `path` byte for byte beside it as "<name>.<kind>-yymmdd-hhmmss"
+    // ("damaged", "outside"); the copy's name, or empty when it failed (then
+    // the file must not be replaced).
+    QString SetAsideCopy(const QString &path, const QString &kind);
     void FitFrame();
     double Now() const;
+
+    // What the files hold as Kelpo last read or wrote them.
+    DataSet savedData_;
+    FileStamp savedDataStamp_;
+    QStringList savedVars_;
+    FileStamp savedVarStamp_;
+    QByteArray savedSettings_;
+    QFileSystemWatcher *watcher_ = nullptr;
+    QTimer *outsideTimer_ = nullptr;
+    QStringList offeredCopies_;
+    bool unattended_ = false;  // saving at the end: no box is shown
+    bool quietSave_ = false;   // saving soon after a change: problems go to the status bar
+    void ReportSaveProblem(const QString &text);
+    QByteArray SettingsText() const;  // what WriteSettings writes, to tell a change
+    enum class OutsideData {
+        Unchanged,  // the file is as Kelpo last read or wrote it (or gone)
+        Loaded,     // another program's version is what Kelpo shows now
+        Merged,     // merged into Kelpo's data, which still needs writing
+        Blocked,    // not taken now: the file must not be written
+    };
+    void StartWatching();
+    void WatchFiles();
+    void NoteDataSaved();
+    void NoteVarsSaved();
+    // Takes another program's version of the data file in, when there is
+    // one: loads it (nothing unsaved) or merges it. False when it cannot be
+    // taken now (a command waits, or the file cannot be read): then the data
+    // file must not be written.
+    OutsideData TakeOutsideData();
+    OutsideData TakeOutsideVars();
+    bool SaveVariables();
+    void ShowMergedData(const DataSet &data);
+    bool MoveToMergedFolder(const QString &path);
+    void MergeCopy(const QString &path, const QString &of);
 
     QRect wantedFrame_;
     int fitTries_ = 0;

@@ -1,5 +1,7 @@
 #include "MainCommandGuard.h"
 
+#include <QDebug>
+
 #include <algorithm>
 
 namespace kelpo {
@@ -20,6 +22,8 @@ CommandGuard::Command::~Command()
     if (!entered_)
         return;
     --guard_.running_;
+    if (guard_.running_ == 0 && guard_.Ended)
+        guard_.Ended();
     guard_.RunQueued();
 }
 
@@ -58,48 +62,70 @@ void CommandGuard::RunQueued()
 
 void WaitingDialogs::Error(const QString &text)
 {
+    if (Unattended) {
+        qWarning("%s", qPrintable(text));
+        return;
+    }
     const CommandGuard::Wait wait(guard_);
     shown_.Error(text);
 }
 
 void WaitingDialogs::Information(const QString &text)
 {
+    if (Unattended) {
+        qInfo("%s", qPrintable(text));
+        return;
+    }
     const CommandGuard::Wait wait(guard_);
     shown_.Information(text);
 }
 
 bool WaitingDialogs::Confirm(const QString &text)
 {
+    if (Unattended)
+        return false;
     const CommandGuard::Wait wait(guard_);
     return shown_.Confirm(text);
 }
 
 bool WaitingDialogs::Question(const QString &text)
 {
+    if (Unattended)
+        return false;
     const CommandGuard::Wait wait(guard_);
     return shown_.Question(text);
 }
 
 void WaitingDialogs::Plain(const QString &text)
 {
+    if (Unattended) {
+        qInfo("%s", qPrintable(text));
+        return;
+    }
     const CommandGuard::Wait wait(guard_);
     shown_.Plain(text);
 }
 
 bool WaitingDialogs::Ask(const QString &title, const QString &prompt, QString *value)
 {
+    if (Unattended)
+        return false;
     const CommandGuard::Wait wait(guard_);
     return shown_.Ask(title, prompt, value);
 }
 
 QString WaitingDialogs::AskBoxed(const QString &title, const QString &prompt, const QString &value)
 {
+    if (Unattended)
+        return value;
     const CommandGuard::Wait wait(guard_);
     return shown_.AskBoxed(title, prompt, value);
 }
 
 QString WaitingDialogs::OpenFileName(const QString &title, const QString &filter)
 {
+    if (Unattended)
+        return QString();
     const CommandGuard::Wait wait(guard_);
     return shown_.OpenFileName(title, filter);
 }
@@ -107,12 +133,16 @@ QString WaitingDialogs::OpenFileName(const QString &title, const QString &filter
 QString WaitingDialogs::SaveFileName(const QString &title, const QString &filter, const QString &defaultSuffix,
                                      const QString &initialName)
 {
+    if (Unattended)
+        return QString();
     const CommandGuard::Wait wait(guard_);
     return shown_.SaveFileName(title, filter, defaultSuffix, initialName);
 }
 
 QString WaitingDialogs::ExecutableFileName(const QString &title)
 {
+    if (Unattended)
+        return QString();
     const CommandGuard::Wait wait(guard_);
     return shown_.ExecutableFileName(title);
 }

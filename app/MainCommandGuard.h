@@ -62,6 +62,9 @@ public:
 
     // Told when a changing command is refused (the program beeps).
     std::function<void()> Refused;
+    // Told whenever the last running command has ended: it may have changed
+    // something.
+    std::function<void()> Ended;
 
     bool Waiting() const { return waiting_ > 0; }
     // Runs `command` now when nothing waits, else queues it to run once the
@@ -87,6 +90,11 @@ private:
 class WaitingDialogs : public Dialogs {
 public:
     WaitingDialogs(Dialogs &shown, CommandGuard &guard) : shown_(shown), guard_(guard) {}
+
+    // Nobody is there to answer (the desktop session ends): no box is shown,
+    // messages go to the error output, and every question gets the careful
+    // answer (No, Cancel).
+    bool Unattended = false;
 
     void Error(const QString &text) override;
     void Information(const QString &text) override;

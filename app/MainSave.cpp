@@ -7,10 +7,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopedValueRollback>
+#include <QTimer>
 
 #include "AtomicFile.h"
 #include "DataFile.h"
 #include "MainHelpers.h"
+#include "Merge.h"
 
 namespace kelpo {
 
@@ -32,15 +35,27 @@ bool TMainForm::SaveData(const QString &FileName, bool MakeBackup, bool *backupM
     if (backupMade)
         *backupMade = false;
     const QString dat = DataDir + QStringLiteral("Kelpo.dat");
+    const bool toDataFile = QFileInfo(FileName) == QFileInfo(dat);
 
     // A data file that could not be read at start-up is never replaced: the
     // entries go to "Kelpo.new" beside it.
     QString target = FileName;
-    const bool redirected = DataFileGuarded && QFileInfo(FileName) == QFileInfo(dat);
+    const bool redirected = DataFileGuarded && toDataFile;
     if (redirected) {
         target = DataDir + QStringLiteral("Kelpo.new");
         if (!KeepEarlierNewFile(target))
             return false;
+    }
+    // Another program's version of the data file is taken in first, never
+    // written over unseen. Merging it replaced the backup with that version.
+    bool merged = false;
+    if (toDataFile && !redirected) {
+        const OutsideData outside = TakeOutsideData();
+        if (outside == OutsideData::Blocked)
+            return false;
+        if (outside == OutsideData::Loaded)
+            return true;  // the file holds just what Kelpo shows
+        merged = outside == OutsideData::Merged;
     }
 
     QString why;
@@ -50,27 +65,52 @@ bool TMainForm::SaveData(const QString &FileName, bool MakeBackup, bool *backupM
         saved = SaveMainData(target, Data, Fmt, nullptr, &why);
     }
     if (saved == SaveOutcome::BadItem) {
-        if (Dlg.Confirm(QStringLiteral("There was a problem saving your entries.\nWould you like to restore your backup?")))
+        if (quietSave_ || unattended_)
+            ReportSaveProblem(QStringLiteral("There was a problem saving your entries."));
+        else if (Dlg.Confirm(QStringLiteral("There was a problem saving your entries.\nWould you like to restore your backup?")))
             RestoreBackup();
         return false;
     }
     if (saved == SaveOutcome::WriteFailed) {
         // The backup is not touched: it may be the last good copy.
-        Dlg.Error(QStringLiteral("There was a problem saving your data:\n") + why);
+        ReportSaveProblem(QStringLiteral("There was a problem saving your data:\n") + why);
         return false;
     }
+    savedData_ = SnapshotOf(Data);
     if (redirected) {
-        Dlg.Error(QStringLiteral("Your data file\n%1\ncould not be read when Kelpo started and has been left unchanged.\n"
-                                 "Your entries were saved to\n%2")
-                      .arg(Native(dat), Native(target)));
+        // Said once a run in a box; saves soon after changes say it below.
+        const QString text = QStringLiteral("Your data file\n%1\ncould not be read when Kelpo started and has been left unchanged.\n"
+                                            "Your entries were saved to\n%2")
+                                 .arg(Native(dat), Native(target));
+        if (quietSave_ || unattended_)
+            ReportSaveProblem(text);
+        else
+            Dlg.Error(text);
         return true;
     }
-    if (MakeBackup) {
+    if (toDataFile)
+        savedDataStamp_ = FileStamp::Of(dat);
+    if (MakeBackup && !merged) {
         const bool copied = CopyFileReplace(dat, DataDir + QStringLiteral("Kelpo.bak"));
         if (backupMade)
             *backupMade = copied;
+    } else if (backupMade) {
+        *backupMade = merged;
     }
     return true;
+}
+
+// A problem of a save: in a box, but in the status bar for the saves soon
+// after a change (a box after every change would bury the window) and only
+// on the error output at the end of the session.
+void TMainForm::ReportSaveProblem(const QString &text)
+{
+    if (unattended_)
+        qWarning("%s", qPrintable(text));
+    else if (quietSave_)
+        SetStatusText(QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')));
+    else
+        Dlg.Error(text);
 }
 
 // "Kelpo.new" left by an earlier run (whose data file could not be read
@@ -147,16 +187,72 @@ bool TMainForm::FormCloseQuery()
             return false;
         closeAnyway = true;
     }
-    if (VarStore && !VarFileGuarded) {
-        QString why;
-        if (!VarStore->Save(DataDir + QStringLiteral("Kelpo.var"), &why)) {
-            Dlg.Error(why);
-            if (!closeAnyway)
-                return false;
-        }
-    }
+    if (!SaveVariables() && !closeAnyway)
+        return false;
     WriteSettings();
     return true;
+}
+
+// Writes the variables unless their file could not be read; another
+// program's version is taken in first.
+bool TMainForm::SaveVariables()
+{
+    if (!VarStore || VarFileGuarded)
+        return true;
+    if (TakeOutsideVars() == OutsideData::Blocked)
+        return false;
+    const QString path = DataDir + QStringLiteral("Kelpo.var");
+    QString why;
+    if (!VarStore->Save(path, &why)) {
+        ReportSaveProblem(why);
+        return false;
+    }
+    savedVars_ = VarStore->Lines;
+    savedVarStamp_ = FileStamp::Of(path);
+    return true;
+}
+
+void TMainForm::SaveSoon()
+{
+    if (AutoSave && AutoSave->isChecked() && !SaveSoonTimer->isActive())
+        SaveSoonTimer->start();
+}
+
+// Runs at once, also while a command waits for an answer, like the timer's
+// save: every command changes the items in whole steps between its
+// questions.
+void TMainForm::SaveChanges()
+{
+    const FlagScope quiet(quietSave_);
+    if (!SameData(savedData_, Data))
+        SaveData(DataDir + QStringLiteral("Kelpo.dat"), false);
+    if (VarStore && VarStore->Lines != savedVars_)
+        SaveVariables();
+    if (SettingsText() != savedSettings_)
+        WriteSettings();
+}
+
+void TMainForm::SaveUnattended()
+{
+    const FlagScope unattended(unattended_);
+    const QScopedValueRollback<bool> noBoxes(waitingDialogs_.Unattended, true);
+    if (!SaveData(DataDir + QStringLiteral("Kelpo.dat"), false) && !DataFileGuarded) {
+        // Kept where a data file that cannot be written keeps them.
+        const QString newFile = DataDir + QStringLiteral("Kelpo.new");
+        QString why;
+        if (KeepEarlierNewFile(newFile) && SaveMainData(newFile, Data, Fmt, nullptr, &why) == SaveOutcome::Saved)
+            qWarning("Your entries were saved to %s", qPrintable(Native(newFile)));
+    }
+    SaveVariables();
+    WriteSettings();
+}
+
+void TMainForm::EndOnSignal(int signal)
+{
+    qInfo("Kelpo ends on signal %d: saving first.", signal);
+    SaveUnattended();
+    // Ends every event loop, also that of a box that is open.
+    QCoreApplication::exit(0);
 }
 
 void TMainForm::closeEvent(QCloseEvent *event)

@@ -108,6 +108,8 @@ void TMainForm::FormCreate()
 
         LoadMainDataFile();
         LoadVariables();
+        OfferCopiesToMerge(true);
+        StartWatching();
         if (Browser->text().isEmpty())
             CheckBrowser();
         if (CheckForFiles->isChecked())
@@ -185,6 +187,7 @@ void TMainForm::ReadSettings()
     for (const OptionKey &o : OptionKeys)
         (this->*o.box)->setChecked(ini.ReadBool(options, QLatin1String(o.key), o.def));
     Browser->setText(ini.ReadString(options, QStringLiteral("Browser"), QString()));
+    savedSettings_ = SettingsText();
 }
 
 // A new version (or a first start) opens the help page; the version is
@@ -214,6 +217,8 @@ void TMainForm::LoadMainDataFile()
         const BusyCursor busy;
         r = LoadMainData(path, Data, Fmt, Now());
     }
+    savedData_ = SnapshotOf(Data);
+    savedDataStamp_ = FileStamp::Of(path);
     if (r.missing) {  // a first start
         ShowLoadedData();
         return;
@@ -234,7 +239,7 @@ void TMainForm::LoadMainDataFile()
         // What could be read stays usable, and the file as it was is kept
         // byte for byte: copied aside, so the next save may write the items
         // that were read; where even that copy fails, saves go elsewhere.
-        const QString keptAs = SetAsideDamagedFile(path);
+        const QString keptAs = SetAsideCopy(path, QStringLiteral("damaged"));
         DataFileGuarded = keptAs.isEmpty();
         QString summary = QStringLiteral("%1 items were read; the file says it holds %2.")
                               .arg(Data.Items.Count())
@@ -247,12 +252,9 @@ void TMainForm::LoadMainDataFile()
     ShowLoadedData();
 }
 
-// Copies a file that was read only in part to a name that says so, beside
-// it, byte for byte. Returns that name, or an empty text when the copy
-// failed (then the file must not be replaced).
-QString TMainForm::SetAsideDamagedFile(const QString &path)
+QString TMainForm::SetAsideCopy(const QString &path, const QString &kind)
 {
-    const QString base = path + QStringLiteral(".damaged-") + Clk.Now().toString(QStringLiteral("yyMMdd-HHmmss"));
+    const QString base = path + QLatin1Char('.') + kind + QLatin1Char('-') + Clk.Now().toString(QStringLiteral("yyMMdd-HHmmss"));
     QString aside = base;
     for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
         aside = base + QLatin1Char('-') + QString::number(n);
@@ -268,13 +270,16 @@ void TMainForm::LoadVariables()
     VarFileGuarded = false;
     QString why;
     bool whole = true;
-    if (!VarStore->Load(path, &why, &whole)) {
+    const bool read = VarStore->Load(path, &why, &whole);
+    savedVars_ = VarStore->Lines;
+    savedVarStamp_ = FileStamp::Of(path);
+    if (!read) {
         if (!why.isEmpty()) {  // there, but not readable
             VarFileGuarded = true;
             Dlg.Error(UnreadableMessage(QStringLiteral("variables file"), path, why));
         }
     } else if (!whole) {
-        const QString keptAs = SetAsideDamagedFile(path);
+        const QString keptAs = SetAsideCopy(path, QStringLiteral("damaged"));
         VarFileGuarded = keptAs.isEmpty();
         Dlg.Error(PartlyReadMessage(QStringLiteral("variables file"), path,
                                     QStringLiteral("%1 lines were read.").arg(VarStore->Lines.size()),
@@ -303,8 +308,20 @@ void TMainForm::WriteSettings()
         ini.WriteBool(options, QLatin1String(o.key), (this->*o.box)->isChecked());
     ini.WriteString(options, QStringLiteral("Browser"), Browser->text());
     QString why;
-    if (!ini.Save(path, &why))
-        Dlg.Error(QStringLiteral("There was a problem saving your settings:\n") + why);
+    if (ini.Save(path, &why))
+        savedSettings_ = SettingsText();
+    else
+        ReportSaveProblem(QStringLiteral("There was a problem saving your settings:\n") + why);
+}
+
+QByteArray TMainForm::SettingsText() const
+{
+    const QRect frame = frameGeometry();
+    QByteArray text = QByteArray::number(frame.x()) + ',' + QByteArray::number(frame.y()) + ',' +
+                      QByteArray::number(frame.width()) + ',' + QByteArray::number(frame.height()) + ';';
+    for (const OptionKey &o : OptionKeys)
+        text += (this->*o.box)->isChecked() ? '1' : '0';
+    return text + ';' + Browser->text().toUtf8();
 }
 
 }  // namespace kelpo

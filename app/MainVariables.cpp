@@ -290,6 +290,7 @@ void TMainForm::VarNameChange()
     if (line >= 0)
         VarStore->Lines[line] = name + QLatin1Char('=') + LineValue(VarStore->Lines[line]);
     item->setText(name);
+    SaveSoon();
 }
 
 // A value sets the entry's line (a new line at the end when it had none);
@@ -311,6 +312,7 @@ void TMainForm::VarValueChange()
         RemoveVarLine(line);
         item->setData(Qt::UserRole, QVariant());
     }
+    SaveSoon();
 }
 
 void TMainForm::VarNewButtonClick()

@@ -21,3 +21,4 @@ kelpo_test(tst_keyboard LABEL unit SOURCES tst_keyboard.cpp support/MainFixture.
 kelpo_test(tst_keyboard_x11 LABEL x11 SOURCES tst_keyboard_x11.cpp LIBS Qt6::Core)
 target_compile_definitions(tst_keyboard_x11 PRIVATE KELPO_EXE="$<TARGET_FILE:kelpo>")
 add_dependencies(tst_keyboard_x11 kelpo)
+kelpo_test(tst_keepwork LABEL unit SOURCES tst_keepwork.cpp support/MainFixture.h LIBS kelpo_app)

@@ -663,7 +663,9 @@ void TstStartup::failedWriteKeepsFilesAndReports()
 
     // A write that fails on its own (no such folder) leaves the backup alone
     // even though the data file itself could be copied.
-    WriteAll(run.Data("Kelpo.dat"), "newer than the backup");
+    QVERIFY(run.form->SaveData(run.Data("Kelpo.dat"), false));
+    const QByteArray newer = ReadAll(run.Data("Kelpo.dat"));
+    QVERIFY(newer != dat);
     run.dialogs.Clear();
     run.form->SaveData(run.Data("gone/Kelpo.dat"), true);
     QCOMPARE(run.dialogs.Texts("Error").size(), 1);
@@ -678,7 +680,7 @@ void TstStartup::failedWriteKeepsFilesAndReports()
     disk.reason.clear();
     QCOMPARE(run.dialogs.Texts("Error"), (QStringList{failed, "No space left on device",
                                                       "There was a problem saving your settings:\nNo space left on device"}));
-    QCOMPARE(ReadAll(run.Data("Kelpo.dat")), QByteArray("newer than the backup"));
+    QCOMPARE(ReadAll(run.Data("Kelpo.dat")), newer);
 }
 
 void TstStartup::failedBuildOffersBackup_data()
@@ -697,6 +699,7 @@ void TstStartup::failedBuildOffersBackup()
     run.Start();
     WriteAll(run.Data("Kelpo.dat"), "current");
     WriteAll(run.Data("Kelpo.bak"), "backup");
+    run.form->CheckOutsideChanges();  // Kelpo takes the data file as it is now
     // A date the program cannot write (no path of the program stores one).
     run.form->Data.Items.Append(Item("Bad"))->Last = std::numeric_limits<double>::quiet_NaN();
 

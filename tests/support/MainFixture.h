@@ -35,11 +35,14 @@ struct MainFixture {
     using Files = QList<QPair<QString, QByteArray>>;
 
     // `settings` is added to the settings file; `checkBrowser` answers the
-    // start-up question for a browser; `files` are written first.
+    // start-up question for a browser; `files` are written first;
+    // `startAnswers` answer the questions of the start-up.
     explicit MainFixture(const QByteArray &settings = QByteArray(),
                          std::function<BrowserCheck(const QString &)> checkBrowser = BrowserFound,
-                         const Files &files = {})
+                         const Files &files = {}, const QList<bool> &startAnswers = {})
     {
+        for (bool answer : startAnswers)
+            dialogs.confirmAnswers.enqueue(answer);
         QFile ini(dir.filePath(QStringLiteral("Kelpo.ini")));
         if (ini.open(QIODevice::WriteOnly))
             ini.write("[Version]\r\nVersion=1.8.1\r\n" + settings);
