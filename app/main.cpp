@@ -1,4 +1,5 @@
-// Program entry: the command line, one running copy per user, then the main window.
+// Program entry: the command line, one running copy per user and per data
+// folder, then the main window, which saves before the program is ended.
 #include <QApplication>
 #include <QDBusConnection>
 #include <QDate>
@@ -7,13 +8,16 @@
 #include <QLocalSocket>
 #include <QLocale>
 #include <QPushButton>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <memory>
 #include <unistd.h>
 
 #include "Clock.h"
+#include "DataFolderLock.h"
 #include "Desktop.h"
+#include "ExitSignals.h"
 #include "Formats.h"
 #include "IniFile.h"
 #include "Launch.h"
@@ -125,9 +129,21 @@ int main(int argc, char *argv[])
     const QString runtimeDir = UserRuntimeFolder(dataDir);
     SingleInstance guard(runtimeDir);
     const QString socketPath = CommandSocketPath(runtimeDir);
+    const QString anotherCopy = QStringLiteral("Another copy of Kelpo! is already running.");
     if (!guard.Acquire()) {
         ShowRunningCopy(socketPath);
-        dialogs.Plain(QStringLiteral("Another copy of Kelpo! is already running."));
+        dialogs.Plain(anotherCopy);
+        return 0;
+    }
+    // Also one copy per data folder: a copy that sees another runtime folder
+    // (no XDG_RUNTIME_DIR, another session) must not write the same files.
+    // The lock file names the running copy's command socket.
+    MakeDataFolder(dataDir, IsOwnDataFolder(dataDir, exeDir));  // a first start has none yet
+    DataFolderLock dataLock(dataDir);
+    if (dataLock.Acquire(socketPath) == DataFolderLock::Result::HeldElsewhere) {
+        const QString running = dataLock.OtherCopysSocket();
+        ShowRunningCopy(running.isEmpty() ? socketPath : running);
+        dialogs.Plain(anotherCopy);
         return 0;
     }
 
@@ -189,6 +205,15 @@ int main(int argc, char *argv[])
     // The script editor window: made once, right after the main window.
     TTiiForm tii(&form);
     form.SetTiiForm(&tii);
+    // Asked to end (shutdown, kill, the terminal closing): everything is
+    // saved without a question first. The desktop session's end saves the
+    // same way; nothing asks there either.
+    ExitSignals exitSignals;
+    QObject::connect(&exitSignals, &ExitSignals::Received, &form, [&form](int signal) { form.EndOnSignal(signal); });
+#ifndef QT_NO_SESSIONMANAGER
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
+                     [&form](QSessionManager &) { form.SaveUnattended(); });
+#endif
     form.show();
     // Where the desktop offers desktop-wide shortcuts, one types the current
     // item's script into the form the user is in. Asked for in the

@@ -1,11 +1,16 @@
 // What the program entry settles before any window: the command line (also
-// through the real program, started with no display) and where the help page
-// is found.
+// through the real program, started with no display), where the help page
+// is found, and the one copy per data folder.
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QtTest>
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <unistd.h>
 
+#include "DataFolderLock.h"
 #include "Launch.h"
 #include "SingleInstance.h"
 
@@ -19,6 +24,11 @@ private Q_SLOTS:
     void realProgram_data();
     void realProgram();
     void helpPageFound();
+    void dataFolderLock_data();
+    void dataFolderLock();
+    void dataFolderLockUnavailable_data();
+    void dataFolderLockUnavailable();
+    void secondCopyStoppedByDataFolder();
     void platformForSession_data();
     void platformForSession();
     void largeHeapPages_data();
@@ -28,6 +38,14 @@ private Q_SLOTS:
 namespace {
 
 const QString TryHelp = QStringLiteral("Try 'kelpo --help' for more information.\n");
+
+using LockResult = DataFolderLock::Result;
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
+}
 
 }  // namespace
 
@@ -147,6 +165,162 @@ void TstLaunch::helpPageFound()
     }
 }
 
+// The test program itself, started with --hold-data-folder, stands for
+// another running copy: it takes the lock, prints the result and holds on
+// until its input closes or it is killed.
+int HoldDataFolderChild(const char *folder, const char *socket)
+{
+    DataFolderLock lock(QString::fromLocal8Bit(folder));
+    std::printf("%d\n", int(lock.Acquire(QString::fromLocal8Bit(socket))));
+    std::fflush(stdout);
+    while (std::getchar() != EOF) {
+    }
+    return 0;
+}
+
+void TstLaunch::dataFolderLock_data()
+{
+    QTest::addColumn<bool>("otherProcess");
+    QTest::newRow("held by another process, which is killed") << true;
+    // Locks belong to the open file: a second open in one process is refused as well.
+    QTest::newRow("held in this process, then let go") << false;
+}
+
+// The refused copy reads where the holder listens and leaves that as it is;
+// once the holder is gone the next copy takes the lock and the file names
+// its socket alone (nothing is left of a longer earlier name).
+void TstLaunch::dataFolderLock()
+{
+    QFETCH(bool, otherProcess);
+    QTemporaryDir tmp;
+    const QString first = tmp.filePath("runtime-of-the-first-copy/KelpoCommand-1000");
+    QProcess holderProcess;
+    std::unique_ptr<DataFolderLock> holder;
+    if (otherProcess) {
+        holderProcess.start(QCoreApplication::applicationFilePath(),
+                            {QStringLiteral("--hold-data-folder"), tmp.path(), first});
+        QVERIFY(holderProcess.waitForReadyRead(10000));
+        QCOMPARE(holderProcess.readLine().trimmed().toInt(), int(LockResult::Held));
+    } else {
+        holder = std::make_unique<DataFolderLock>(tmp.path());
+        QCOMPARE(holder->Acquire(first), LockResult::Held);
+    }
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        DataFolderLock second(tmp.path());
+        QCOMPARE(second.Acquire(QStringLiteral("/run/user/1000/KelpoCommand-1000")), LockResult::HeldElsewhere);
+        QCOMPARE(second.OtherCopysSocket(), first);
+    }
+    QCOMPARE(ReadAll(tmp.filePath("Kelpo.lock")), QFile::encodeName(first));
+    // The user's alone, as every file in the data folder.
+    QCOMPARE(QFile::permissions(tmp.filePath("Kelpo.lock")) &
+                 ~(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser),
+             QFile::Permissions());
+
+    if (otherProcess) {
+        holderProcess.kill();
+        QVERIFY(holderProcess.waitForFinished(5000));
+    } else {
+        holder.reset();
+    }
+    const QString next = QStringLiteral("/tmp/k");
+    DataFolderLock nextCopy(tmp.path());
+    QCOMPARE(nextCopy.Acquire(next), LockResult::Held);
+    DataFolderLock refused(tmp.path());
+    QCOMPARE(refused.Acquire(QString()), LockResult::HeldElsewhere);
+    QCOMPARE(refused.OtherCopysSocket(), next);
+}
+
+void TstLaunch::dataFolderLockUnavailable_data()
+{
+    QTest::addColumn<QString>("folder");  // in the temporary folder
+    QTest::addColumn<bool>("readOnly");
+    QTest::newRow("missing folder") << "missing" << false;
+    QTest::newRow("a file in the folder's place") << "file" << false;
+    QTest::newRow("read-only folder") << "readonly" << true;
+}
+
+// No lock file can be made: the program runs without this guard.
+void TstLaunch::dataFolderLockUnavailable()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, readOnly);
+    if (readOnly && geteuid() == 0)
+        QSKIP("root writes in a read-only folder");
+    QTemporaryDir tmp;
+    QFile file(tmp.filePath("file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(QDir().mkpath(tmp.filePath("readonly")));
+    QVERIFY(QFile::setPermissions(tmp.filePath("readonly"), QFile::ReadOwner | QFile::ExeOwner));
+
+    DataFolderLock lock(tmp.filePath(folder));
+    QCOMPARE(lock.Acquire(QStringLiteral("/tmp/k")), LockResult::Unavailable);
+    QCOMPARE(lock.OtherCopysSocket(), QString());
+}
+
+// A copy that finds another runtime folder than the running one (started
+// without XDG_RUNTIME_DIR, or from another session) is stopped by the data
+// folder's lock: it asks the copy the lock file names to show its window,
+// then waits in its message box, without a main window (which would open
+// its own command socket) and without writing in the data folder. Here the
+// test stands for the running copy; then the real program, once it runs,
+// names its own socket in the lock file.
+void TstLaunch::secondCopyStoppedByDataFolder()
+{
+    QTemporaryDir tmp;
+    const QString dataDir = tmp.filePath("data/Kelpo/");
+    const QString runningRuntime = tmp.filePath("running-runtime");
+    const QString runtime = tmp.filePath("runtime");
+    for (const QString &dir : {dataDir, runningRuntime, runtime}) {
+        QVERIFY(QDir().mkpath(dir));
+        QVERIFY(QFile::setPermissions(dir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QString ownSocket = runtime + QStringLiteral("/KelpoCommand-") + QString::number(getuid());
+
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        env.remove(name);
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert("XDG_RUNTIME_DIR", runtime);
+    env.insert("XDG_DATA_HOME", tmp.filePath("data"));
+
+    {
+        QLocalServer running;
+        const QString runningSocket = runningRuntime + QStringLiteral("/KelpoCommand");
+        QVERIFY(running.listen(runningSocket));
+        DataFolderLock lock(dataDir);
+        QCOMPARE(lock.Acquire(runningSocket), LockResult::Held);
+
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(KELPO_EXE, {});
+        QVERIFY(second.waitForStarted());
+        QVERIFY2(running.waitForNewConnection(10000), "the second copy did not call the running one");
+        QLocalSocket *call = running.nextPendingConnection();
+        while (!call->canReadLine() && call->waitForReadyRead(5000)) {
+        }
+        QCOMPARE(call->readLine(), QByteArray("show\n"));
+
+        QCOMPARE(second.state(), QProcess::Running);
+        QVERIFY(!QFileInfo::exists(ownSocket));
+        QCOMPARE(QDir(dataDir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"Kelpo.lock"});
+        QCOMPARE(ReadAll(dataDir + "Kelpo.lock"), QFile::encodeName(runningSocket));
+        second.kill();
+        QVERIFY(second.waitForFinished(5000));
+    }
+
+    QProcess next;
+    next.setProcessEnvironment(env);
+    next.start(KELPO_EXE, {});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ownSocket), 10000);
+    DataFolderLock third(dataDir);
+    QCOMPARE(third.Acquire(QString()), LockResult::HeldElsewhere);
+    QCOMPARE(third.OtherCopysSocket(), ownSocket);
+    next.kill();
+    QVERIFY(next.waitForFinished(5000));
+}
+
 
 void TstLaunch::platformForSession_data()
 {
@@ -227,6 +401,8 @@ int main(int argc, char *argv[])
 {
     if (argc == 2 && std::strcmp(argv[1], "--heap-pages") == 0)
         return HeapPagesChild(argv);
+    if (argc == 4 && std::strcmp(argv[1], "--hold-data-folder") == 0)
+        return HoldDataFolderChild(argv[2], argv[3]);
     QCoreApplication app(argc, argv);
     TstLaunch test;
     return QTest::qExec(&test, argc, argv);
