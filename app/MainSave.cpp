@@ -76,7 +76,7 @@ bool TMainForm::SaveData(const QString &FileName, bool MakeBackup, bool *backupM
         ReportSaveProblem(QStringLiteral("There was a problem saving your data:\n") + why);
         return false;
     }
-    savedData_ = SnapshotOf(Data);
+    UpdateSnapshot(savedData_, Data);
     if (redirected) {
         // Said once a run in a box; saves soon after changes say it below.
         const QString text = QStringLiteral("Your data file\n%1\ncould not be read when Kelpo started and has been left unchanged.\n"

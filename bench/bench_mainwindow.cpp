@@ -1,7 +1,8 @@
 // Times the main window with 100,000 items: start-up up to the shown and
 // painted window (load, list, Update, Next), filling the list for a group,
-// Update, Next (an ordinary step and a full round with nothing due), and
-// saving and loading the whole list as an exchange file.
+// Update, Next (an ordinary step and a full round with nothing due), saving
+// and loading the whole list as an exchange file, and the save soon after a
+// change (how long the window stops answering).
 // An optional argument sets the number of items.
 //
 // With "--sample <folder>" it writes a small realistic data folder instead
@@ -14,12 +15,18 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QListView>
 #include <QTemporaryDir>
 #include <QTextStream>
+#include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "AtomicFile.h"
 #include "DataFile.h"
@@ -207,6 +214,9 @@ int main(int argc, char **argv)
         << QString::number(bareCpu, 'f', 0) << " ms CPU (" << QString::number(startCpu / bareCpu, 'f', 1) << "x)\n";
     out << "  " << form.Data.Items.Count() << " items, " << form.EntriesList->Count() << " rows, "
         << form.UndoneCount << " due\n";
+    // The save soon after a change is timed on its own below, not inside the
+    // steps it would happen to follow.
+    QObject::disconnect(form.SaveSoonTimer, &QTimer::timeout, &form, &TMainForm::SaveChanges);
 
     // After the start-up, so that its memory is not already faulted in.
     {
@@ -256,6 +266,79 @@ int main(int argc, char **argv)
     timer.restart();
     form.DoneButClick();
     report("Done on every row");
+
+    // Saving soon after a change: Done on one row, then the event loop runs
+    // while a 1 ms timer notes the longest gap between its ticks, until the
+    // save has run and the folder watch has looked at the written file. The
+    // first round is the first save of the session (the steps above saved
+    // nothing). The floor is one read of the data file just written.
+    const QString dat = dir.filePath(QStringLiteral("Kelpo.dat"));
+    std::vector<double> stalls, saveMs, saveCpu, readMs;
+    QByteArray buffer;  // the floor's, its memory touched before the read
+    for (int round = 0; round < 5; ++round) {
+        QEventLoop loop;
+        QTimer::singleShot(1000, &loop, &QEventLoop::quit);  // the watch of the last save settles
+        loop.exec();
+
+        double saveWall = 0, cpu = 0;
+        const QMetaObject::Connection saving = QObject::connect(form.SaveSoonTimer, &QTimer::timeout, [&] {
+            QElapsedTimer t;
+            t.start();
+            cpu = CpuMs();
+            form.SaveChanges();
+            cpu = CpuMs() - cpu;
+            saveWall = double(t.nsecsElapsed()) / 1e6;
+            QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+        });
+        QTimer tick;
+        tick.setTimerType(Qt::PreciseTimer);
+        tick.setInterval(1);
+        QElapsedTimer gap;
+        qint64 longest = 0;
+        QObject::connect(&tick, &QTimer::timeout, [&] { longest = std::max(longest, gap.restart()); });
+
+        form.Entries->setCurrentIndex(form.EntriesList->index(round, 0));
+        form.DoneButClick();
+        if (!form.SaveSoonTimer->isActive()) {
+            out << "save soon after a change: no save started\n";
+            return 1;
+        }
+        gap.start();
+        tick.start();
+        loop.exec();
+        tick.stop();
+        QObject::disconnect(saving);
+
+        QFile file(dat);
+        if (!file.open(QIODevice::ReadOnly))
+            return 1;
+        buffer.fill('\0', file.size());
+        timer.restart();
+        if (file.read(buffer.data(), buffer.size()) != buffer.size())
+            return 1;
+        const double read = double(timer.nsecsElapsed()) / 1e6;
+        stalls.push_back(double(longest));
+        saveMs.push_back(saveWall);
+        saveCpu.push_back(cpu);
+        readMs.push_back(read);
+    }
+    std::vector<double> ratios;  // against the fastest read
+    const double floorMs = *std::min_element(readMs.begin(), readMs.end());
+    for (double ms : saveMs)
+        ratios.push_back(ms / floorMs);
+    const auto spread = [](std::vector<double> v, int decimals) {
+        std::sort(v.begin(), v.end());
+        return QStringLiteral("%1 / %2 / %3")
+            .arg(v.front(), 0, 'f', decimals)
+            .arg(v[v.size() / 2], 0, 'f', decimals)
+            .arg(v.back(), 0, 'f', decimals);
+    };
+    out << "save soon after a change (Done on one row), " << stalls.size() << " rounds, min / median / max:\n"
+        << "  longest stall of the window: " << spread(stalls, 0) << " ms (the first save: " << stalls.front()
+        << " ms)\n"
+        << "  SaveChanges: " << spread(saveMs, 1) << " ms, CPU " << spread(saveCpu, 1) << " ms\n"
+        << "  one read of the data file (" << QFileInfo(dat).size() / 1024 << " KiB): " << spread(readMs, 2)
+        << " ms; SaveChanges / the fastest read: " << spread(ratios, 0) << "x\n";
 
     // Exchange files: the whole list to a file and back.
     const QString kdf = dir.filePath(QStringLiteral("all.kdf"));

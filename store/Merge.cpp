@@ -685,13 +685,21 @@ QString ValueOf(const QString &line)
 DataSet SnapshotOf(const Model &model)
 {
     DataSet data;
+    UpdateSnapshot(data, model);
+    return data;
+}
+
+void UpdateSnapshot(DataSet &data, const Model &model)
+{
     const int count = model.Items.Count();
-    data.Items.reserve(size_t(count));
-    for (int i = 0; i < count; ++i)
-        data.Items.push_back(*model.Items.At(i));
+    data.Items.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const Rec &rec = *model.Items.At(i);
+        if (!SameStored(data.Items[size_t(i)], rec))
+            data.Items[size_t(i)] = rec;
+    }
     data.GroupTable = model.GroupTable;
     data.NumGroups = model.NumGroups;
-    return data;
 }
 
 void RestoreInto(const DataSet &data, Model &model)

@@ -40,6 +40,11 @@ struct DataSet {
 };
 
 DataSet SnapshotOf(const Model &model);
+// Makes `data` hold what `model` holds, in the storage it has: only the
+// items that differ are copied (after a save, that is what changed since
+// the last one), so that keeping the snapshot after each save costs no more
+// than comparing.
+void UpdateSnapshot(DataSet &data, const Model &model);
 // Clears `model` and fills it with `data`.
 void RestoreInto(const DataSet &data, Model &model);
 // Whether `model` holds what `data` holds: the same items in the same order
