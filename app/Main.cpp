@@ -365,6 +365,7 @@ void TMainForm::CreateOptionsTab()
     BrowserBox = new QGroupBox(QStringLiteral("Browser: (leave blank to use default)"), OptionsTab);
     Browser = new QLineEdit(BrowserBox);
     Browser->setObjectName(QStringLiteral("Browser"));
+    connect(Browser, &QLineEdit::textEdited, this, &TMainForm::SaveSoon);
     FindButton = new QPushButton(QStringLiteral("Find"), BrowserBox);
     connect(FindButton, &QPushButton::clicked, this, &TMainForm::FindButtonClick);
     FindButton->installEventFilter(this);  // its right button opens the data folder

@@ -486,7 +486,8 @@ private:
     QByteArray SettingsText() const;  // what WriteSettings writes, to tell a change
     enum class OutsideData {
         Unchanged,  // the file is as Kelpo last read or wrote it (or gone)
-        Loaded,     // another program's version is what Kelpo shows now
+        Loaded,     // another program's version is what Kelpo shows now (at the
+                    // end of the session: the merge is written already)
         Merged,     // merged into Kelpo's data, which still needs writing
         Blocked,    // not taken now: the file must not be written
     };

@@ -226,8 +226,10 @@ void TMainForm::MenuFindItemClick()
 
 void TMainForm::UrlChange()
 {
-    if (Rec *rec = EditedItem())
+    if (Rec *rec = EditedItem()) {
         rec->Site = Url->text();
+        SaveSoon();
+    }
 }
 
 void TMainForm::CommentsChange()
@@ -236,6 +238,7 @@ void TMainForm::CommentsChange()
     if (!rec)
         return;
     Comments->TextInto(&rec->Comments, u"\r\n");
+    SaveSoon();
 }
 
 }  // namespace kelpo

@@ -93,9 +93,11 @@ TMainForm::OutsideData TMainForm::TakeOutsideData()
     // Gone: writing Kelpo's data again loses nothing.
     if (stamp == savedDataStamp_ || !stamp.exists)
         return OutsideData::Unchanged;
-    if (commands_.Waiting()) {
-        // A command holds records across its question: the data changes
-        // under it only once it has ended.
+    // A command holds records across its question: the data changes under
+    // it only once it has ended. At the end of the session there is no
+    // later: the merge is written from a copy, and the window left alone.
+    const bool held = commands_.Waiting();
+    if (held && !unattended_) {
         commands_.RunOrQueue([this] { CheckOutsideChanges(); }, QStringLiteral("outside"));
         return OutsideData::Blocked;
     }
@@ -125,41 +127,50 @@ TMainForm::OutsideData TMainForm::TakeOutsideData()
     }
     const DataSet outside = SnapshotOf(read);
     read.Clear();
-    if (SameData(savedData_, Data)) {
-        ShowMergedData(outside);
-        savedData_ = outside;
-        savedDataStamp_ = stamp;
-        SetStatusText(keptAs.isEmpty()
-                          ? QStringLiteral("Another program changed Kelpo.dat: Kelpo shows its version now.")
-                          : QStringLiteral("Another program changed Kelpo.dat: Kelpo shows what it could read of it; "
-                                           "the file as it was is kept as %1.")
-                                .arg(Native(keptAs)));
-        return OutsideData::Loaded;
-    }
+    const bool unsaved = !SameData(savedData_, Data);
     MergeReport report;
-    const DataSet merged = MergeData(savedData_, SnapshotOf(Data), outside, Missing::Deleted, &report);
-    // Before anything is written over the outside version: it is the backup,
-    // and kept beside the data file when the merge drops any of it.
-    if (report.outsideDropped && keptAs.isEmpty()) {
-        keptAs = SetAsideCopy(dat, QStringLiteral("outside"));
-        if (keptAs.isEmpty()) {
-            ReportSaveProblem(QStringLiteral("Another program changed your data file, and Kelpo could not keep a copy of "
-                                             "it before merging:\n%1\nKelpo will not write over it.")
-                                  .arg(Native(dat)));
-            return OutsideData::Blocked;
+    DataSet merged;
+    if (unsaved) {
+        merged = MergeData(savedData_, SnapshotOf(Data), outside, Missing::Deleted, &report);
+        // Before anything is written over the outside version: it is the
+        // backup, and kept beside the data file when the merge drops any of it.
+        if (report.outsideDropped && keptAs.isEmpty()) {
+            keptAs = SetAsideCopy(dat, QStringLiteral("outside"));
+            if (keptAs.isEmpty()) {
+                ReportSaveProblem(QStringLiteral("Another program changed your data file, and Kelpo could not keep a "
+                                                 "copy of it before merging:\n%1\nKelpo will not write over it.")
+                                      .arg(Native(dat)));
+                return OutsideData::Blocked;
+            }
         }
+        CopyFileReplace(dat, DataDir + QStringLiteral("Kelpo.bak"));
     }
-    CopyFileReplace(dat, DataDir + QStringLiteral("Kelpo.bak"));
-    ShowMergedData(merged);
-    // The file still holds the outside version until the merge is written.
+    // Noted before the window shows the new data: what runs on the way
+    // (Update lets events in) finds this version taken. The file holds it
+    // until the merge is written.
     savedData_ = outside;
     savedDataStamp_ = stamp;
-    QString text = QStringLiteral("Another program changed Kelpo.dat: its changes were merged with yours (%1).")
-                       .arg(Counts(report));
+    if (held) {
+        if (!unsaved)
+            return OutsideData::Loaded;
+        Model copy;
+        RestoreInto(merged, copy);
+        QString why;
+        if (SaveMainData(dat, copy, Fmt, nullptr, &why) != SaveOutcome::Saved) {
+            ReportSaveProblem(QStringLiteral("There was a problem saving your data:\n") + why);
+            return OutsideData::Blocked;
+        }
+        savedDataStamp_ = FileStamp::Of(dat);
+        return OutsideData::Loaded;
+    }
+    ShowMergedData(unsaved ? merged : outside);
+    QString text = unsaved ? QStringLiteral("Another program changed Kelpo.dat: its changes were merged with yours (%1).")
+                                 .arg(Counts(report))
+                           : QStringLiteral("Another program changed Kelpo.dat: Kelpo shows its version now.");
     if (!keptAs.isEmpty())
-        text += QStringLiteral(" Its version is kept as %1.").arg(Native(keptAs));
+        text += QStringLiteral(" Its version as it was is kept as %1.").arg(Native(keptAs));
     SetStatusText(text);
-    return OutsideData::Merged;
+    return unsaved ? OutsideData::Merged : OutsideData::Loaded;
 }
 
 TMainForm::OutsideData TMainForm::TakeOutsideVars()
@@ -298,7 +309,7 @@ bool TMainForm::MoveToMergedFolder(const QString &path)
     QString target = folder + name;
     for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = folder + name + QLatin1Char('-') + QString::number(n);
-    if (MakeDataFolder(folder, false) && QFile::rename(path, target))
+    if (MakeDataFolder(folder, true) && QFile::rename(path, target))
         return true;
     Dlg.Error(QStringLiteral("Kelpo could not move\n%1\nto\n%2\nso it was not merged.").arg(Native(path), Native(folder)));
     return false;

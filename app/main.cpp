@@ -199,17 +199,33 @@ int main(int argc, char *argv[])
         keyboard,
     };
 
+    // Asked to end (shutdown, kill, the terminal closing): everything is
+    // saved without a question first. The desktop session's end saves the
+    // same way; nothing asks there either. Caught from before the window is
+    // made: a signal during a box of the start-up ends that box (and every
+    // later one at once), and the program as soon as the window is made.
+    ExitSignals exitSignals;
+    TMainForm *running = nullptr;
+    int endedBy = 0;
+    QObject::connect(&exitSignals, &ExitSignals::Received, [&running, &endedBy](int signal) {
+        if (running) {
+            running->EndOnSignal(signal);
+            return;
+        }
+        endedBy = signal;
+        QCoreApplication::exit(0);
+    });
     TMainForm form(services);
+    if (endedBy != 0) {
+        form.EndOnSignal(endedBy);
+        return 0;
+    }
+    running = &form;
     dialogs.SetParent(&form);
     form.ApplyAlwaysOnTop();
     // The script editor window: made once, right after the main window.
     TTiiForm tii(&form);
     form.SetTiiForm(&tii);
-    // Asked to end (shutdown, kill, the terminal closing): everything is
-    // saved without a question first. The desktop session's end saves the
-    // same way; nothing asks there either.
-    ExitSignals exitSignals;
-    QObject::connect(&exitSignals, &ExitSignals::Received, &form, [&form](int signal) { form.EndOnSignal(signal); });
 #ifndef QT_NO_SESSIONMANAGER
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &form,
                      [&form](QSessionManager &) { form.SaveUnattended(); });
