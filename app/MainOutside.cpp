@@ -5,6 +5,7 @@
 // or merged with Kelpo's own changes first.
 #include "Main.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -77,10 +78,13 @@ void TMainForm::CheckOutsideChanges()
         return;
     WatchFiles();
     {
+        // A merge is written like any change: soon when saving
+        // automatically, else at closing or "Save Now".
         const FlagScope quiet(quietSave_);
-        if (TakeOutsideData() == OutsideData::Merged)
+        const bool save = AutoSave->isChecked();
+        if (TakeOutsideData() == OutsideData::Merged && save)
             SaveData(DataDir + DatFile, false);
-        if (TakeOutsideVars() == OutsideData::Merged)
+        if (TakeOutsideVars() == OutsideData::Merged && save)
             SaveVariables();
     }
     OfferCopiesToMerge(false);

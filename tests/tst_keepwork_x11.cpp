@@ -545,20 +545,29 @@ private Q_SLOTS:
     // saved, and another program's version with one variable changed and
     // one added. The merge is written at once, in Kelpo's order with the
     // new variable after, and closing keeps it.
+    void outsideVariablesMerged_data()
+    {
+        QTest::addColumn<bool>("unsaved");
+        QTest::newRow("with an unsaved change") << true;
+        QTest::newRow("nothing unsaved") << false;
+    }
     void outsideVariablesMerged()
     {
+        QFETCH(bool, unsaved);
         QVERIFY(Fresh("AutoSave=0\r\n"));
         QProcess p;
         const QString wid = Start(p);
         QVERIFY2(!wid.isEmpty(), "the main window did not open");
 
-        EditVariable(wid);
+        if (unsaved)
+            EditVariable(wid);
         QCOMPARE(ReadAll(Path("Kelpo.var")), BaseVars);
-        QVERIFY(ReplaceFile(Path("Kelpo.var"), "{a}=1\r\n{b}=two\r\n{c}=3\r\n"));
-        const QByteArray merged = "{a}=mine\r\n{b}=two\r\n{c}=3\r\n";
-        const bool written = WaitUntil([&] { return ReadAll(Path("Kelpo.var")) == merged; }, 5000);
+        const QByteArray outside = "{a}=1\r\n{b}=two\r\n{c}=3\r\n";
+        QVERIFY(ReplaceFile(Path("Kelpo.var"), outside));
+        const QByteArray merged = unsaved ? QByteArray("{a}=mine\r\n{b}=two\r\n{c}=3\r\n") : outside;
+        // Closing never writes Kelpo's older copy over the outside version,
+        // also when it comes at once.
         Session::Close(p, wid);
-        QVERIFY2(written, "the merge was not written within 5 s");
         QCOMPARE(ReadAll(Path("Kelpo.var")), merged);
     }
 
