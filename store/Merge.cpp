@@ -449,24 +449,32 @@ void ItemMerge::DecideGroups(DataSet &result)
     const auto goes = [&](int name) {
         return missing_ == Missing::Deleted && baseGroups_.numberOf.contains(name) && !held[size_t(name)];
     };
-    const auto slotOf = [](const Groups &groups, int name) {
-        return int(std::find(groups.names.begin(), groups.names.end(), name) - groups.names.begin()) + 1;
+    // The slot of the `occurrence`-th group under `name` (from 0), 0 when none.
+    const auto slotOf = [](const Groups &groups, int name, int occurrence) {
+        for (size_t k = 0; k < groups.names.size(); ++k) {
+            if (groups.names[k] == name && occurrence-- == 0)
+                return int(k) + 1;
+        }
+        return 0;
     };
 
     int n = 0;
+    QHash<int, int> occurrences;  // name -> Kelpo's slots under it so far
     // Kelpo's groups keep their slots (but for those that go) and numbers.
     for (size_t i = 0; i < oursGroups_.names.size(); ++i) {
         const int name = oursGroups_.names[i];
+        const int occurrence = occurrences[name]++;
         const bool outsideHas = outsideGroups_.numberOf.contains(name);
         if (!outsideHas && goes(name))
             continue;
         GroupData g = ours_.GroupTable[i + 1];
-        if (outsideHas) {
-            // A change of the name's letter case, like any text.
-            const QString &spelling = outside_.GroupTable[size_t(slotOf(outsideGroups_, name))].GroupName;
-            const QString *before = baseGroups_.numberOf.contains(name)
-                                        ? &base_.GroupTable[size_t(slotOf(baseGroups_, name))].GroupName
-                                        : nullptr;
+        // A change of the name's letter case, like any text; a name held
+        // twice goes with the same place under it on the other side.
+        const int outsideSlot = slotOf(outsideGroups_, name, occurrence);
+        if (outsideSlot > 0) {
+            const QString &spelling = outside_.GroupTable[size_t(outsideSlot)].GroupName;
+            const int baseSlot = slotOf(baseGroups_, name, occurrence);
+            const QString *before = baseSlot > 0 ? &base_.GroupTable[size_t(baseSlot)].GroupName : nullptr;
             if (ChangeOf(before, g.GroupName, spelling, SameText).outside)
                 g.GroupName = spelling;
         }

@@ -187,6 +187,15 @@ private slots:
             << QStringList{"News=1,Work=2", "A;g=,1,"} << QStringList{"News=1,Work=2", "A;g=,1,"}
             << QStringList{"Work=2,Daily=1", "A;g=,1,"} << false << QStringList{"Work=2,Daily=1", "A;g=,1,"}
             << "added 0 deleted 0 changed 1";
+        // A name a damaged file holds twice: the second group under it goes
+        // with the second on the other side (merging a file with itself once
+        // gave both the first one's spelling).
+        const QStringList twice{"News=1,NEWS=2", "A;g=,2,"};
+        QTest::newRow("group name twice, added alike on both")
+            << QStringList{""} << twice << twice << false << twice << "added 0 deleted 0 changed 0";
+        QTest::newRow("group name twice, second renamed outside")
+            << twice << twice << QStringList{"News=1,NeWs=2", "A;g=,2,"} << false
+            << QStringList{"News=1,NeWs=2", "A;g=,2,"} << "added 0 deleted 0 changed 0";
         QTest::newRow("group numbered otherwise outside")
             << QStringList{"Work=2", "A;g=,2,"} << QStringList{"News=1,Work=2", "A;g=,2,"}
             << QStringList{"Work=5", "A;g=,5,", "B;g=,5,"} << false
