@@ -13,12 +13,18 @@ if [ "$what" = test ]; then
   # grim: pictures of its screen; dbus-daemon: private session buses for a
   # scripted desktop portal. mutter, the GNOME desktop portal with pipewire
   # and wireplumber, and AT-SPI from Python: a headless GNOME whose
-  # permission dialog a test answers.
+  # permission dialog a test answers. KWin (its Wayland compositor, which
+  # brings Xwayland) and the KDE desktop portal: a headless KDE Plasma that
+  # types without a dialog; that portal is a Qt 5 program and needs Qt 5's
+  # Wayland platform (qtwayland5, only recommended). XWayland, a GTK 3 target
+  # from Python, Chromium and wtype: typing into X11 windows (a real
+  # browser's among them) under sway, and a key pressed there afterwards.
   pkgs+=(xvfb xauth x11-utils x11-xkb-utils xdotool wmctrl openbox imagemagick sway grim
         clang-14 libclang-rt-14-dev libasan8 libubsan1
         desktop-file-utils appstream dpkg-dev file dbus-daemon
         mutter xdg-desktop-portal xdg-desktop-portal-gnome pipewire wireplumber at-spi2-core
-        python3-gi python3-pyatspi)
+        python3-gi python3-pyatspi kwin-wayland xdg-desktop-portal-kde qtwayland5
+        xwayland gir1.2-gtk-3.0 chromium wtype)
 fi
 missing=()
 for p in "${pkgs[@]}"; do

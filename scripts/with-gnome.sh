@@ -32,47 +32,13 @@ if [ "$(id -u)" -eq 0 ]; then
   exec runuser -u "$user" -- "$0" "$@"
 fi
 
-tmp=$(mktemp -d)
-pids=()
-# The processes started here, the ones started on demand on the session bus,
-# and all their children.
-descendants() {
-  local p c
-  for p in "$@"; do
-    echo "$p"
-    for c in $(ps -o pid= --ppid "$p" 2>/dev/null); do descendants "$c"; done
-  done
-}
-cleanup() {
-  local all bus
-  bus=$(busctl --user list --no-legend 2>/dev/null | awk '$2 ~ /^[0-9]+$/ {print $2}' | sort -u)
-  all=$(descendants "${pids[@]}" $bus | sort -u)
-  if [ -n "$all" ]; then
-    kill $all 2>/dev/null
-    for _ in $(seq 50); do
-      local left=
-      for p in $all; do kill -0 "$p" 2>/dev/null && left=1; done
-      [ -z "$left" ] && break
-      sleep 0.02
-    done
-    kill -9 $all 2>/dev/null
-  fi
-  rm -rf "$tmp"
-}
-trap cleanup EXIT
+# The session's folder and processes, stopped at the end.
+. "$(dirname "$0")/desktop-session.sh"
 export HOME=$tmp/home XDG_RUNTIME_DIR=$tmp/run XDG_CONFIG_HOME=$tmp/config XDG_DATA_HOME=$tmp/data \
        XDG_CACHE_HOME=$tmp/cache XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=wayland
 mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME" "$XDG_DATA_HOME" "$XDG_CACHE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 unset DISPLAY WAYLAND_DISPLAY
-
-fail() {
-  local reason=$1
-  shift
-  cleanup
-  trap - EXIT
-  no_wayland "$reason" "$@"
-}
 
 bus=$(dbus-daemon --session --fork --print-address=1 --print-pid=1) || fail "no session bus" "$@"
 export DBUS_SESSION_BUS_ADDRESS=$(echo "$bus" | sed -n 1p)

@@ -11,8 +11,7 @@
 #include <QProcess>
 
 #include "support/KelpoTypeRun.h"
-#include "support/Sway.h"
-#include "support/VirtualPointer.h"
+#include "support/SwayTypeButton.h"
 
 using namespace kelpo;
 
@@ -25,8 +24,6 @@ private:
     QProcess kelpo_;
     QByteArray dataFile_;
 
-    // Clicks Kelpo's Type button, as the user would.
-    void clickType();
 
 private Q_SLOTS:
     void initTestCase();
@@ -59,21 +56,6 @@ void TstKelpoTypeWayland::cleanupTestCase()
     }
 }
 
-// The click on Type gives Kelpo's window the focus, as the user's would.
-void TstKelpoTypeWayland::clickType()
-{
-    const QRect window = sway::WindowRect(kelpo_.processId());
-    const QImage screen = sway::Screen();
-    QVERIFY2(!screen.isNull(), "grim took no picture");
-    const QPoint type = GreenKeyboard(screen.copy(window));
-    if (type.isNull())
-        screen.save(QDir::temp().filePath("kelpo-wayland-screen.png"));
-    QVERIFY2(!type.isNull(), "the Type button with a script was not found");
-    VirtualPointer pointer;
-    QVERIFY(pointer.Available());
-    QVERIFY(pointer.Click(window.topLeft() + type, screen.size()));
-}
-
 void TstKelpoTypeWayland::typesIntoTarget()
 {
     TypeTarget target(tmp_.filePath("typed.txt"));
@@ -81,9 +63,8 @@ void TstKelpoTypeWayland::typesIntoTarget()
     QVERIFY(sway::WaitForFocus(target.Process.processId()));
     QTest::qWait(400);  // Kelpo looks at the focus every 100 ms
 
-    clickType();
-    if (QTest::currentTestFailed())
-        return;
+    const QString clicked = sway::ClickTypeButton(kelpo_.processId());
+    QVERIFY2(clicked.isEmpty(), qPrintable(clicked));
     QTRY_COMPARE_WITH_TIMEOUT(target.Received(), TypeRunExpected, 15000);
     QTest::qWait(300);  // nothing more arrives
     QCOMPARE(target.Received(), TypeRunExpected);
@@ -114,9 +95,8 @@ void TstKelpoTypeWayland::typesIntoTheWindowComeFrom()
     QVERIFY(sway::WaitForFocus(a.Process.processId()));
     QTest::qWait(400);  // Kelpo looks at the focus every 100 ms
 
-    clickType();
-    if (QTest::currentTestFailed())
-        return;
+    const QString clicked = sway::ClickTypeButton(kelpo_.processId());
+    QVERIFY2(clicked.isEmpty(), qPrintable(clicked));
     QTRY_COMPARE_WITH_TIMEOUT(a.Received(), TypeRunExpected, 15000);
     QTest::qWait(300);
     QCOMPARE(a.Received(), TypeRunExpected);

@@ -114,6 +114,8 @@ private Q_SLOTS:
     void bringsBackTheListedWindow_data();
     void bringsBackTheListedWindow();
     void listedWindowLosesFocusWhileTyping();
+    void focusGoesBackToTheTarget_data();
+    void focusGoesBackToTheTarget();
     void keyboardReadyBeforeSteppingAside();
     void keyboardStopsTheRun();
     void typedInPlace_data();
@@ -249,16 +251,28 @@ void TstSessionKeyboard::stepAside()
 void TstSessionKeyboard::typesThroughTheTargetsKeyboard_data()
 {
     QTest::addColumn<quint64>("target");
-    QTest::newRow("Wayland window") << Wl;
-    QTest::newRow("X11 window") << quint64(7);
+    QTest::addColumn<bool>("waylandPath");  // the compositor has a keyboard path
+    QTest::addColumn<QString>("x11Log");
+    QTest::addColumn<QString>("waylandLog");
+
+    const QString typed = QStringLiteral("+65 unmapped8364 end");
+    QTest::newRow("Wayland window") << Wl << true << "" << "front" + QString::number(Wl) + ' ' + typed;
+    // XWayland takes its keys from the compositor: brought to the front
+    // through the X server, typed into through the compositor.
+    QTest::newRow("X11 window") << quint64(7) << true << "front7" << "front7 " + typed;
+    QTest::newRow("X11 window, no compositor path") << quint64(7) << false << "front7 " + typed << "";
 }
 
 void TstSessionKeyboard::typesThroughTheTargetsKeyboard()
 {
     QFETCH(quint64, target);
+    QFETCH(bool, waylandPath);
+    QFETCH(QString, x11Log);
+    QFETCH(QString, waylandLog);
 
     WaylandSession s;
     s.ownActive = false;
+    s.wayland.Usable = waylandPath;
     QVERIFY(s.keys.BringToFront(target));
     QCOMPARE(s.steps.join(' '), QStringLiteral("aside"));
     s.keys.Prepare({U'€'});
@@ -266,11 +280,9 @@ void TstSessionKeyboard::typesThroughTheTargetsKeyboard()
     s.keys.KeyEvent('A', true);
     s.keys.TypeUnmapped(U'€');
     s.keys.FinishTyping();
-    RecordingKeyboard &used = target == Wl ? s.wayland : s.x11;
-    RecordingKeyboard &other = target == Wl ? s.x11 : s.wayland;
-    QCOMPARE(used.Log.join(' '), QStringLiteral("front%1 +65 unmapped8364 end").arg(target));
-    QCOMPARE(used.Prepared, QVector<char32_t>{U'€'});
-    QVERIFY(other.Log.isEmpty());
+    QCOMPARE(s.x11.Log.join(' '), x11Log);
+    QCOMPARE(s.wayland.Log.join(' '), waylandLog);
+    QCOMPARE((waylandPath ? s.wayland : s.x11).Prepared, QVector<char32_t>{U'€'});
     QCOMPARE(s.steps.join(' '), QStringLiteral("aside back"));
 }
 
@@ -417,6 +429,48 @@ void TstSessionKeyboard::listedWindowLosesFocusWhileTyping()
     QCOMPARE(s.wayland.Log.join(' '), QStringLiteral("front%1 +65 -65 end").arg(Wl | 1));
 }
 
+void TstSessionKeyboard::focusGoesBackToTheTarget_data()
+{
+    QTest::addColumn<quint64>("target");
+    QTest::addColumn<bool>("broken");  // the user went to window 2 while it typed
+    QTest::addColumn<QString>("activations");
+
+    QTest::newRow("Wayland window") << (Wl | 1) << false << "activate1 activate1";
+    // XWayland's window 7 is window 1 of the compositor's list.
+    QTest::newRow("X11 window") << quint64(7) << false << "activate1";
+    QTest::newRow("broken off") << (Wl | 1) << true << "activate1";
+}
+
+// The program's windows come back with the focus once typing is over; the
+// window typed into gets it back, so the user's next key reaches the form.
+void TstSessionKeyboard::focusGoesBackToTheTarget()
+{
+    QFETCH(quint64, target);
+    QFETCH(bool, broken);
+    QFETCH(QString, activations);
+
+    ListedSession s;
+    s.keys.ComeBack = [&s] {
+        s.steps << QStringLiteral("back");
+        s.windows.Active = 3;
+    };
+    if (!(target & Wl)) {
+        s.x11.Front = 7;
+        s.keys.Windows->Activate(1);  // what the X11 activation does
+    }
+    QVERIFY(s.keys.BringToFront(target));
+    s.keys.KeyEvent('A', true);
+    if (broken) {
+        s.windows.Active = 2;
+        s.keys.KeyEvent('A', false);
+    }
+    s.keys.FinishTyping();
+    QCOMPARE(s.steps.join(' '), QStringLiteral("aside back"));
+    s.windows.Refresh();
+    QCOMPARE(s.windows.Active, broken ? quint64(3) : quint64(1));
+    QCOMPARE(s.windows.Log.join(' '), (target & Wl) ? activations : QStringLiteral("activate1 ") + activations);
+}
+
 // A keyboard that must ask the desktop first (whose dialog takes the focus)
 // does so while the program's windows are still there; when it cannot go
 // ahead nothing steps aside and its reason is given.
@@ -485,7 +539,8 @@ void TstSessionKeyboard::typedInPlace()
         s.keys.KeyEvent('A', false);
         QVERIFY(s.keys.Interrupted());
         s.keys.FinishTyping();
-        QCOMPARE(used.Log.join(' '), QStringLiteral("front%1 +65 end").arg(target));
+        // Typed through the compositor either way.
+        QCOMPARE(s.wayland.Log.join(' '), QStringLiteral("front%1 +65 end").arg(target));
     }
     QCOMPARE(s.steps, QStringList());
     QCOMPARE(s.waitedMs, 0);

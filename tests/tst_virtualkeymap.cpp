@@ -48,6 +48,15 @@ struct ReadBack {
     xkb_keysym_t Sym(int keycode) const { return xkb_state_key_get_one_sym(state, xkb_keycode_t(keycode)); }
 };
 
+// The keycodes of the fixed keys.
+QSet<int> FixedKeycodes()
+{
+    QSet<int> out;
+    for (const int key : {vk::Shift, vk::Control, vk::Alt, vk::Tab, vk::Return, vk::Left, vk::Up, vk::Right, vk::Down})
+        out.insert(VirtualKeymap::KeycodeOfKey(key));
+    return out;
+}
+
 }  // namespace
 
 class TstVirtualKeymap : public QObject {
@@ -73,7 +82,7 @@ void TstVirtualKeymap::charactersTypeExactly()
     QSet<int> keys;
     for (const char32_t ch : chars) {
         const int keycode = map.KeycodeOf(ch);
-        QVERIFY2(keycode >= VirtualKeymap::FirstCharacterKeycode, qPrintable(QString::number(uint(ch), 16)));
+        QVERIFY2(keycode != 0 && !FixedKeycodes().contains(keycode), qPrintable(QString::number(uint(ch), 16)));
         QCOMPARE(uint(client.Typed(keycode)), uint(ch));
         keys.insert(keycode);
     }
@@ -88,9 +97,26 @@ void TstVirtualKeymap::charactersTypeExactly()
     const VirtualKeymap full(many);
     const ReadBack fullClient(full.Text());
     QVERIFY(fullClient.keymap);
-    QCOMPARE(full.KeycodeOf(many.at(VirtualKeymap::Capacity - 1)), VirtualKeymap::MaxKeycode);
-    QCOMPARE(uint(fullClient.Typed(VirtualKeymap::MaxKeycode)), uint(many.at(VirtualKeymap::Capacity - 1)));
+    QSet<int> places;
+    for (int i = 0; i < VirtualKeymap::Capacity; ++i) {
+        const int keycode = full.KeycodeOf(many.at(i));
+        QCOMPARE(uint(fullClient.Typed(keycode)), uint(many.at(i)));
+        places.insert(keycode - 8);
+    }
+    QCOMPARE(places.size(), VirtualKeymap::Capacity);
     QCOMPARE(full.KeycodeOf(many.last()), 0);
+    // Chromium on X11 reads a key whose symbol it does not know by its place
+    // on a US keyboard: no character may sit where Escape, Backspace, Enter,
+    // Space, a function key, a key of the navigation block or a browser or
+    // media key is (evdev codes).
+    QSet<int> acting{1, 14, 28, 57, 87, 88, 96, 158, 159, 173};
+    for (int code = 59; code <= 68; ++code)
+        acting.insert(code);
+    for (int code = 102; code <= 111; ++code)
+        acting.insert(code);
+    for (int code = 163; code <= 172; ++code)
+        acting.insert(code);
+    QVERIFY(!places.intersects(acting));
 }
 
 // Tab, Return and the arrows are keys of every keymap; Shift, Control and

@@ -87,9 +87,11 @@ bool SessionKeyboard::BringToFront(quint64 window)
         return X11.BringToFront(window);
     const bool toWayland = (window & WaylandWindow) != 0;
     Listed = toWayland && Windows ? window & ~WaylandWindow : 0;
-    Active = toWayland ? Wayland : &X11;
-    if (!Active->Available() || !Active->GetReady()) {
-        Why = Active->Problem();
+    Active = toWayland ? Wayland : &X11Typist();
+    // An X11 window is brought to the front through the X server in any case.
+    Keyboard &needed = !toWayland && !X11.Available() ? X11 : *Active;
+    if (!needed.Available() || !Active->GetReady()) {
+        Why = needed.Problem();
         return false;
     }
     Why.clear();  // a Type pressed while the keyboard got ready was told why not
@@ -108,8 +110,13 @@ bool SessionKeyboard::BringToFront(quint64 window)
             return false;
         }
     }
-    if ((Listed == 0 || ActivateListed(Listed)) && Active->BringToFront(window))
+    const bool front = toWayland ? (Listed == 0 || ActivateListed(Listed))
+                                 : X11.BringToFront(window);
+    if (front && (Active == &X11 || Active->BringToFront(window))) {
+        if (Windows && !InPlace)
+            ReturnTo = Listed != 0 ? Listed : ListedForeground() & ~WaylandWindow;
         return true;
+    }
     if (SteppedAside)
         ComeBack();
     SteppedAside = false;
@@ -193,12 +200,39 @@ void SessionKeyboard::Prepare(const QVector<char32_t> &characters)
 
 void SessionKeyboard::FinishTyping()
 {
+    // A run the user broke off (by going to another window) leaves the
+    // focus where the user put it.
+    const bool broken = Interrupted();
     Active->FinishTyping();
     Listed = 0;
     if (SteppedAside) {
         SteppedAside = false;
         ComeBack();
+        if (!broken)
+            GiveFocusBack();
     }
+    ReturnTo = 0;
+}
+
+// The program's windows take the focus when they come back, so the next key
+// the user presses (Enter after a captcha, say) would miss the form. Where
+// the compositor lists its windows, the window typed into gets it back.
+void SessionKeyboard::GiveFocusBack()
+{
+    if (!Windows || ReturnTo == 0)
+        return;
+    const quint64 id = ReturnTo;
+    const auto focusMoved = [this, id] {
+        Windows->Refresh();
+        return Windows->ActiveWindow() != id || !Windows->IsOpen(id);
+    };
+    if (!WaitFor(focusMoved) || !Windows->IsOpen(id))
+        return;
+    Windows->Activate(id);
+    WaitFor([this, id] {
+        Windows->Refresh();
+        return Windows->ActiveWindow() == id || !Windows->IsOpen(id);
+    });
 }
 
 }  // namespace kelpo

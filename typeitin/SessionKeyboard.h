@@ -76,7 +76,8 @@ public:
     void TypeInPlace(bool on) override { InPlace = on; }
 
 private:
-    bool OnWayland() const { return Active == Wayland && Wayland; }
+    // The keyboard that types into an X11 window in this session.
+    Keyboard &X11Typist() const { return Wayland && Wayland->Available() ? *Wayland : X11; }
     // False (and typing stopped for the rest of the run) once the focus is
     // back in the program's own windows.
     bool MayType();
@@ -88,15 +89,19 @@ private:
     // Activates the window of the list with this id and waits until it is
     // activated.
     bool ActivateListed(quint64 id);
+    // Once the program's windows are back, activates the window of the list
+    // that was typed into again.
+    void GiveFocusBack();
 
     Keyboard &X11;
     Keyboard *Wayland;
-    Keyboard *Active;
+    Keyboard *Active;  // the keyboard typing this run
     QString Why;
     bool Stopped = false;
     bool SteppedAside = false;
     bool InPlace = false;
-    quint64 Listed = 0;  // the window of the list typed into; 0 if none
+    quint64 Listed = 0;    // the Wayland window of the list typed into; 0 if none
+    quint64 ReturnTo = 0;  // the window of the list typed into, of either kind; 0 if none
 };
 
 }  // namespace kelpo

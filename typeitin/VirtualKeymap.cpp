@@ -12,17 +12,29 @@ namespace kelpo {
 
 namespace {
 
-// The fixed keys, from keycode MinKeycode + 1 on, and the modifier each
-// one sets (empty: none).
+// The fixed keys at their places on a real keyboard (evdev codes), and the
+// modifier each one sets (none: null).
 const struct {
     int VirtualKey;
+    int Code;
     const char *Keysym;
     const char *Modifier;
-} Fixed[VirtualKeymap::FixedKeys] = {
-    {vk::Shift, "Shift_L", "Shift"}, {vk::Control, "Control_L", "Control"}, {vk::Alt, "Alt_L", "Mod1"},
-    {vk::Tab, "Tab", nullptr},       {vk::Return, "Return", nullptr},      {vk::Left, "Left", nullptr},
-    {vk::Up, "Up", nullptr},         {vk::Right, "Right", nullptr},        {vk::Down, "Down", nullptr},
+} Fixed[] = {
+    {vk::Shift, 42, "Shift_L", "Shift"}, {vk::Control, 29, "Control_L", "Control"}, {vk::Alt, 56, "Alt_L", "Mod1"},
+    {vk::Tab, 15, "Tab", nullptr},       {vk::Return, 28, "Return", nullptr},     {vk::Left, 105, "Left", nullptr},
+    {vk::Up, 103, "Up", nullptr},        {vk::Right, 106, "Right", nullptr},     {vk::Down, 108, "Down", nullptr},
 };
+
+// The places of the characters' keys (evdev codes): the rows of the main
+// block from "1" to "=", "Q" to "]", "A" to "`" and the backslash to "/",
+// the key beside the left Shift, then the keypad's digits and signs.
+constexpr int CharacterCodes[VirtualKeymap::Capacity] = {
+    2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 16, 17, 18, 19, 20, 21, 22, 23, 24,
+    25, 26, 27, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 43, 44, 45, 46, 47, 48,
+    49, 50, 51, 52, 53, 86, 55, 71, 72, 73, 74, 75, 76, 77, 78, 79, 80, 81, 82, 83, 98,
+};
+
+constexpr int EvdevOffset = 8;
 
 QByteArray KeyName(int keycode)
 {
@@ -51,9 +63,9 @@ quint32 VirtualKeymap::KeysymOf(char32_t ch)
 
 int VirtualKeymap::KeycodeOfKey(int virtualKey)
 {
-    for (int i = 0; i < FixedKeys; ++i)
-        if (Fixed[i].VirtualKey == virtualKey)
-            return MinKeycode + 1 + i;
+    for (const auto &key : Fixed)
+        if (key.VirtualKey == virtualKey)
+            return key.Code + EvdevOffset;
     return 0;
 }
 
@@ -84,12 +96,12 @@ QVector<char32_t> VirtualKeymap::Upcoming(const QVector<char32_t> &sequence, int
 
 VirtualKeymap::VirtualKeymap(const QVector<char32_t> &characters)
 {
-    int keycode = FirstCharacterKeycode;
+    int next = 0;
     for (const char32_t ch : characters) {
-        if (keycode > MaxKeycode)
+        if (next == Capacity)
             break;
         if (!HasFixedKey(ch) && KeysymOf(ch) != 0 && !Keycodes.contains(ch))
-            Keycodes.insert(ch, keycode++);
+            Keycodes.insert(ch, CharacterCodes[next++] + EvdevOffset);
     }
 }
 
@@ -109,10 +121,10 @@ QByteArray VirtualKeymap::Text() const
         codes += "  " + KeyName(keycode) + " = " + QByteArray::number(keycode) + ";\n";
         symbols += "  key " + KeyName(keycode) + " { [ " + keysym + " ] };\n";
     };
-    for (int i = 0; i < FixedKeys; ++i) {
-        addKey(MinKeycode + 1 + i, Fixed[i].Keysym);
-        if (Fixed[i].Modifier)
-            modifiers += "  modifier_map " + QByteArray(Fixed[i].Modifier) + " { " + KeyName(MinKeycode + 1 + i) + " };\n";
+    for (const auto &key : Fixed) {
+        addKey(key.Code + EvdevOffset, key.Keysym);
+        if (key.Modifier)
+            modifiers += "  modifier_map " + QByteArray(key.Modifier) + " { " + KeyName(key.Code + EvdevOffset) + " };\n";
     }
     for (auto it = Keycodes.constBegin(); it != Keycodes.constEnd(); ++it) {
         char name[64];
@@ -124,17 +136,17 @@ QByteArray VirtualKeymap::Text() const
                               "xkb_keycodes \"kelpo\" {\n  minimum = " + QByteArray::number(MinKeycode) +
                               ";\n  maximum = " + QByteArray::number(MaxKeycode) + ";\n" + codes +
                               "};\n"
-                              "xkb_types \"kelpo\" {\n"
-                              "  type \"ONE_LEVEL\" { modifiers = none; level_name[Level1] = \"Any\"; };\n"
-                              "};\n"
-                              "xkb_compatibility \"kelpo\" {\n"
-                              "  interpret Any + AnyOf(all) { action = SetMods(modifiers = modMapMods, clearLocks); };\n"
-                              "};\n"
+                              // The standard key types and interpretations, as
+                              // every compositor's keymap has them: XWayland
+                              // takes no keymap without them.
+                              "xkb_types \"kelpo\" { include \"complete\" };\n"
+                              "xkb_compatibility \"kelpo\" { include \"complete\" };\n"
                               "xkb_symbols \"kelpo\" {\n" + symbols + modifiers +
                               "};\n"
                               "};\n";
-    // Complete in itself: no XKB data files needed here or in the compositor.
-    const Context context(xkb_context_new(xkb_context_flags(XKB_CONTEXT_NO_ENVIRONMENT_NAMES | XKB_CONTEXT_NO_DEFAULT_INCLUDES)));
+    // Written out whole after compiling: the compositor and the clients need
+    // no XKB data files of their own for it.
+    const Context context(xkb_context_new(XKB_CONTEXT_NO_ENVIRONMENT_NAMES));
     if (!context)
         return {};
     const Keymap keymap(xkb_keymap_new_from_string(context.get(), source.constData(), XKB_KEYMAP_FORMAT_TEXT_V1,

@@ -2,9 +2,13 @@
 // The keymap of a keyboard that makes its own keys: a few fixed keys (the
 // modifiers, Tab, Return and the arrows) and one key for each character a
 // run types, so every character arrives exactly, whatever the user's own
-// layout. Keycodes are XKB's (evdev code + 8) and stay within 8..255, which
-// every client handles; a run with more distinct characters than fit uses
-// one keymap after another.
+// layout. Keycodes are XKB's (evdev code + 8). The fixed keys sit where a
+// real keyboard has them, and the characters only on the keys of the main
+// block and the keypad: some programs (Chromium on X11) read a key whose
+// symbol they do not know by its place, so a character on the place of
+// Backspace, F5 or a browser's Back key would do that instead. A run with
+// more distinct characters than there are such keys uses one keymap after
+// another.
 #include <QByteArray>
 #include <QHash>
 #include <QVector>
@@ -15,9 +19,8 @@ class VirtualKeymap {
 public:
     static constexpr int MinKeycode = 8;
     static constexpr int MaxKeycode = 255;
-    static constexpr int FixedKeys = 9;  // Shift, Control, Alt, Tab, Return, four arrows
-    static constexpr int FirstCharacterKeycode = MinKeycode + 1 + FixedKeys;
-    static constexpr int Capacity = MaxKeycode - FirstCharacterKeycode + 1;
+    // How many characters one keymap holds.
+    static constexpr int Capacity = 63;
 
     // The keysym that types `ch`: Tab and Return for tab, line feed and
     // carriage return; the code point itself for the other printable

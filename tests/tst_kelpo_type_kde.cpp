@@ -1,0 +1,145 @@
+// The real program as a native Wayland client under a real headless KDE
+// Plasma (KWin and its desktop portal; scripts/with-kde.sh), where the
+// compositor offers no virtual keyboard and the portal types with the keys
+// of KWin's layout ("us"). The user is in the target program, clicks into
+// Kelpo's window (KWin activates it) and presses Type (through AT-SPI):
+// Kelpo steps aside, KWin gives the focus back to the target, and the
+// target receives exactly the script's text, its first character and a
+// variable included, and € (a key of its own on "us"). A script with
+// characters the layout has no key for types nothing at all, and Kelpo's
+// message names them.
+#include <QtTest>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include "PortalKeyboard.h"
+#include "support/KWin.h"
+#include "support/KelpoTypeRun.h"
+#include "support/TypeTarget.h"
+
+using namespace kelpo;
+
+namespace {
+
+// What the target holds before anything is typed.
+const QString Untouched = QStringLiteral("\n\n0\n");
+
+// Runs support/atspi.py with these arguments to its end; true if it did
+// what it was asked.
+bool Atspi(const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral("python3"), QStringList{QStringLiteral(ATSPI_PY)} + arguments);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Kelpo's error box, read and closed through AT-SPI as a user would: its
+// texts; none if no box appeared within `seconds`.
+QStringList AnswerError(int seconds)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral("python3"), {QStringLiteral(ATSPI_PY), QStringLiteral("answer"), QStringLiteral("Kelpo"),
+                                        QStringLiteral("Error"), QString::number(seconds)});
+    if (!p.waitForFinished((seconds + 20) * 1000) || p.exitCode() != 0)
+        return {};
+    QStringList texts;
+    for (const QJsonValue &text : QJsonDocument::fromJson(p.readAllStandardOutput()).array())
+        texts << text.toString();
+    return texts;
+}
+
+}  // namespace
+
+class TstKelpoTypeKde : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void typesOrNamesWhatIsMissing_data();
+    void typesOrNamesWhatIsMissing();
+};
+
+void TstKelpoTypeKde::initTestCase()
+{
+    if (!qEnvironmentVariableIsEmpty("KELPO_NO_WAYLAND"))
+        QSKIP(qPrintable(QStringLiteral("no headless KDE Plasma: ") + qEnvironmentVariable("KELPO_NO_WAYLAND")));
+    QVERIFY2(!qEnvironmentVariableIsEmpty("KELPO_KDE"), "run this test through scripts/with-kde.sh");
+    // Kelpo's buttons and messages on AT-SPI.
+    qputenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1");
+}
+
+void TstKelpoTypeKde::typesOrNamesWhatIsMissing_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QByteArray>("variables");
+    // What the target holds afterwards: its two fields and its count of
+    // Enter presses.
+    QTest::addColumn<QString>("expected");
+    // The characters Kelpo must name instead of typing; none: it types.
+    QTest::addColumn<QVector<char32_t>>("missing");
+
+    // An uppercase first letter: a lost first key shows.
+    QTest::newRow("ASCII with a variable")
+        << QStringLiteral("Zyx Quartz 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`|~{tab}{email}{enter}")
+        << QByteArray("{email}=joerg@example.com\r\n")
+        << QStringLiteral("Zyx Quartz 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`|~\njoerg@example.com\n1\n")
+        << QVector<char32_t>{};
+    QTest::newRow("euro sign on the layout")
+        << QString::fromUtf8("\xe2\x82\xac 5{tab}{price}") << QByteArray("{price}=\xe2\x82\xac 7\r\n")
+        << QString::fromUtf8("\xe2\x82\xac 5\n\xe2\x82\xac 7\n0\n") << QVector<char32_t>{};
+    // In the script and in a variable's value; typing up to the first of
+    // them would leave half a form.
+    QTest::newRow("characters the layout lacks")
+        << QString::fromUtf8("Zo\xc3\xab {city}{enter}") << QByteArray("{city}=Stra\xc3\x9f" "e 5\r\n") << Untouched
+        << QVector<char32_t>{U'\u00eb', U'\u00df'};
+}
+
+void TstKelpoTypeKde::typesOrNamesWhatIsMissing()
+{
+    QFETCH(QString, script);
+    QFETCH(QByteArray, variables);
+    QFETCH(QString, expected);
+    QFETCH(QVector<char32_t>, missing);
+
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QProcess kelpo;
+    QByteArray dataFile;
+    QVERIFY(!StartKelpoForTyping(tmp, kelpo, &dataFile, script, variables).isEmpty());
+    const auto stop = qScopeGuard([&kelpo] {
+        kelpo.kill();
+        kelpo.waitForFinished(5000);
+    });
+    QVERIFY2(Atspi({QStringLiteral("shown"), QStringLiteral("Kelpo"), QStringLiteral("30")}),
+             "Kelpo's window did not appear");
+
+    // The user is in the target, then clicks into Kelpo's window.
+    TypeTarget target(tmp.filePath(QStringLiteral("typed.txt")));
+    QVERIFY(target.Id != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(target.Active(), 10000);
+    QTest::qWait(300);  // Kelpo looks at the focus every 100 ms
+    QVERIFY2(kwin::Activate(kelpo.processId(), [&target] { return !target.Active(); }),
+             "KWin did not activate Kelpo's window");
+
+    QVERIFY(Atspi({QStringLiteral("press"), QStringLiteral("Kelpo"), QStringLiteral("Type"), QStringLiteral("30")}));
+    if (missing.isEmpty()) {
+        if (!QTest::qWaitFor([&] { return target.Received() == expected; }, 15000))
+            QFAIL(qPrintable(QStringLiteral("received %1; Kelpo said: %2")
+                                 .arg(target.Received(), AnswerError(1).join(QLatin1Char(' ')))));
+        QTest::qWait(300);  // nothing more arrives
+        QCOMPARE(target.Received(), expected);
+        QVERIFY2(Atspi({QStringLiteral("shown"), QStringLiteral("Kelpo"), QStringLiteral("10")}),
+                 "Kelpo's window did not come back");
+    } else {
+        QVERIFY(AnswerError(20).contains(PortalKeyboard::NotOnLayoutText(missing)));
+        QTest::qWait(300);  // keys sent would have arrived by now
+        QCOMPARE(target.Received(), expected);
+    }
+}
+
+QTEST_GUILESS_MAIN(TstKelpoTypeKde)
+#include "tst_kelpo_type_kde.moc"
