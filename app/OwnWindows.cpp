@@ -20,19 +20,28 @@ void OwnWindows::StepAside()
 {
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *w : windows) {
-        if (w->isVisible()) {
-            Hidden.append(w);
-            w->hide();
+        if (w->isVisible() && !w->isMinimized()) {
+            Aside.append(w);
+            if (Minimise)
+                w->showMinimized();
+            else
+                w->hide();
         }
     }
 }
 
 void OwnWindows::ComeBack()
 {
-    for (const QPointer<QWidget> &w : std::as_const(Hidden))
-        if (w)
-            w->show();
-    Hidden.clear();
+    for (const QPointer<QWidget> &w : std::as_const(Aside)) {
+        if (!w)
+            continue;
+        if (w->isMinimized()) {
+            w->hide();
+            w->setWindowState(w->windowState() & ~Qt::WindowMinimized);
+        }
+        w->show();
+    }
+    Aside.clear();
 }
 
 void OwnWindows::Wait(int ms)

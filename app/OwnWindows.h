@@ -13,15 +13,20 @@ class OwnWindows {
 public:
     // Has one of the shown windows the keyboard focus?
     static bool Active();
-    // Hides every shown window.
+    // Minimised rather than hidden: the compositor then hands the focus on
+    // as when the user minimises them, and they can stay that way after
+    // typing. Only where the compositor honours minimising.
+    bool Minimise = false;
+    // Hides or minimises every shown window.
     void StepAside();
-    // Shows the windows StepAside hid.
+    // Shows the windows StepAside put aside again. A minimised one is shown
+    // anew: a Wayland client cannot restore a window it minimised.
     void ComeBack();
     // Handles events for `ms` milliseconds.
     static void Wait(int ms);
 
 private:
-    QList<QPointer<QWidget>> Hidden;
+    QList<QPointer<QWidget>> Aside;
 };
 
 }  // namespace kelpo

@@ -182,6 +182,13 @@ int main(int argc, char *argv[])
         keyboard.OwnAppId = QGuiApplication::desktopFileName();
     }
     OwnWindows ownWindows;
+    // Without the list, Kelpo's windows are minimised for typing and stay so
+    // afterwards, leaving the focus in the form; GNOME and KDE honour that.
+    // Tiling compositors ignore minimising but share the list.
+    if (session.IsWayland() && !keyboard.Windows) {
+        ownWindows.Minimise = true;
+        keyboard.StayAside = true;
+    }
     keyboard.OwnWindowActive = &OwnWindows::Active;
     keyboard.StepAside = [&ownWindows] { ownWindows.StepAside(); };
     keyboard.ComeBack = [&ownWindows] { ownWindows.ComeBack(); };

@@ -113,54 +113,7 @@ dbus-update-activation-environment WAYLAND_DISPLAY DISPLAY XDG_CURRENT_DESKTOP X
 # "there is no screen to select") until it has seen KWin's output. On a
 # desktop it runs long before anyone types; here an empty keyboard session
 # is asked for until one is granted, and closed again.
-python3 - >"$tmp/probe.log" 2>&1 <<'PY'
-import random, sys, time
-from gi.repository import Gio, GLib
-
-bus = Gio.bus_get_sync(Gio.BusType.SESSION)
-sender = bus.get_unique_name()[1:].replace('.', '_')
-loop = GLib.MainLoop()
-
-def call(path, interface, method, signature, args):
-    return bus.call_sync('org.freedesktop.portal.Desktop', path, interface, method,
-                         GLib.Variant(signature, args), None, Gio.DBusCallFlags.NONE, 10000, None)
-
-def request(method, signature, args, options):
-    token = 'kelpoprobe%d' % random.randint(0, 1 << 30)
-    answer = {}
-    def response(_bus, _sender, _path, _interface, _signal, parameters):
-        answer['code'], answer['results'] = parameters.unpack()
-        loop.quit()
-    sub = bus.signal_subscribe(None, 'org.freedesktop.portal.Request', 'Response',
-                               '/org/freedesktop/portal/desktop/request/%s/%s' % (sender, token), None,
-                               Gio.DBusSignalFlags.NONE, response)
-    options['handle_token'] = GLib.Variant('s', token)
-    call('/org/freedesktop/portal/desktop', 'org.freedesktop.portal.RemoteDesktop', method, signature,
-         tuple(args) + (options,))
-    timer = GLib.timeout_add_seconds(10, loop.quit)
-    loop.run()
-    if 'code' in answer:
-        GLib.source_remove(timer)
-    bus.signal_unsubscribe(sub)
-    return answer.get('code', 'no answer'), answer.get('results', {})
-
-for attempt in range(1, 41):
-    code, results = request('CreateSession', '(a{sv})', [],
-                            {'session_handle_token': GLib.Variant('s', 'kelposession%d' % attempt)})
-    if code != 0:
-        sys.exit('CreateSession: %s' % code)
-    session = results['session_handle']
-    code, _ = request('SelectDevices', '(oa{sv})', [session], {'types': GLib.Variant('u', 1)})
-    if code == 0:
-        code, results = request('Start', '(osa{sv})', [session, ''], {})
-    call(session, 'org.freedesktop.portal.Session', 'Close', '()', ())
-    if code == 0 and results.get('devices', 0) & 1:
-        print('keyboard granted at try %d' % attempt)
-        sys.exit(0)
-    print('try %d: %s' % (attempt, code))
-    time.sleep(0.25)
-sys.exit('the portal granted no keyboard')
-PY
+python3 "$(dirname "$0")/../tests/support/portal_keys.py" probe >"$tmp/probe.log" 2>&1
 probe=$?
 granted=$(( ($(date +%s%N) - started) / 1000000 ))
 if [ $probe -ne 0 ]; then

@@ -2,7 +2,8 @@
 // (scripts/with-gnome.sh), where the compositor offers no virtual keyboard:
 // Type (pressed through AT-SPI while the target program has the focus)
 // asks the desktop portal for the permission, the dialog is answered, and
-// the target receives exactly the script's text, a variable included.
+// the target receives exactly the script's text, a variable included, and
+// keeps the focus afterwards.
 #include <QtTest>
 
 #include <QProcess>
@@ -92,6 +93,22 @@ void TstKelpoTypeGnome::typesIntoTarget()
     QTRY_COMPARE_WITH_TIMEOUT(target.Received(), Expected, 15000);
     QTest::qWait(300);  // nothing more arrives
     QCOMPARE(target.Received(), Expected);
+
+    // Kelpo stays minimised: the target keeps the focus, and the next key
+    // the user presses (Return, through a keyboard session of its own that
+    // the desktop asks about again) goes there.
+    QTest::qWait(500);
+    QVERIFY2(target.Active(), "the target lost the focus after typing");
+    QProcess *consentAgain = Atspi(this, {QStringLiteral("consent"), QStringLiteral("60")});
+    helpers_ << consentAgain;
+    QProcess keys;
+    keys.setProcessChannelMode(QProcess::ForwardedChannels);
+    keys.start(QStringLiteral("python3"), {QStringLiteral(PORTAL_KEYS_PY), QStringLiteral("press"),
+                                           QStringLiteral("0xff0d")});
+    QVERIFY(keys.waitForFinished(70000));
+    QCOMPARE(keys.exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(target.Received(), QString(Expected).replace(QStringLiteral("\n1\n"), QStringLiteral("\n2\n")),
+                              5000);
 }
 
 QTEST_GUILESS_MAIN(TstKelpoTypeGnome)

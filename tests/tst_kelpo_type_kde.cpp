@@ -3,8 +3,8 @@
 // compositor offers no virtual keyboard and the portal types with the keys
 // of KWin's layout ("us"). The user is in the target program, clicks into
 // Kelpo's window (KWin activates it) and presses Type (through AT-SPI):
-// Kelpo steps aside, KWin gives the focus back to the target, and the
-// target receives exactly the script's text, its first character and a
+// Kelpo minimises its windows, KWin gives the focus back to the target, and
+// the target receives exactly the script's text, its first character and a
 // variable included, and € (a key of its own on "us"). A script with
 // characters the layout has no key for types nothing at all, and Kelpo's
 // message names them.
@@ -34,6 +34,16 @@ bool Atspi(const QStringList &arguments)
     p.setProcessChannelMode(QProcess::ForwardedChannels);
     p.start(QStringLiteral("python3"), QStringList{QStringLiteral(ATSPI_PY)} + arguments);
     return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// Runs support/portal_keys.py with these arguments to its end: keys typed
+// through the desktop portal, as the user's keyboard would; true if it did.
+bool PortalKeys(const QStringList &arguments)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::ForwardedChannels);
+    p.start(QStringLiteral("python3"), QStringList{QStringLiteral(PORTAL_KEYS_PY)} + arguments);
+    return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // Kelpo's error box, read and closed through AT-SPI as a user would: its
@@ -132,8 +142,15 @@ void TstKelpoTypeKde::typesOrNamesWhatIsMissing()
                                  .arg(target.Received(), AnswerError(1).join(QLatin1Char(' ')))));
         QTest::qWait(300);  // nothing more arrives
         QCOMPARE(target.Received(), expected);
-        QVERIFY2(Atspi({QStringLiteral("shown"), QStringLiteral("Kelpo"), QStringLiteral("10")}),
-                 "Kelpo's window did not come back");
+        // Kelpo stays minimised: the target keeps the focus, and the next key
+        // the user presses (Return here) goes there.
+        QTest::qWait(500);
+        QVERIFY2(target.Active(), "the target lost the focus after typing");
+        QVERIFY(PortalKeys({QStringLiteral("press"), QStringLiteral("0xff0d")}));
+        const int enters = expected.section(QLatin1Char('\n'), 2, 2).toInt();
+        QTRY_COMPARE_WITH_TIMEOUT(target.Received(),
+                                  expected.section(QLatin1Char('\n'), 0, 1) + QStringLiteral("\n%1\n").arg(enters + 1),
+                                  5000);
     } else {
         QVERIFY(AnswerError(20).contains(PortalKeyboard::NotOnLayoutText(missing)));
         QTest::qWait(300);  // keys sent would have arrived by now

@@ -123,6 +123,11 @@ void TstKelpoTypeX11::typesIntoTarget()
     QCOMPARE(ActiveWindow(), target.Id);
     QTest::qWait(300);  // nothing more arrives
     QCOMPARE(target.Received(), TypeRunExpected);
+    // The target keeps the focus: the next key the user presses goes there.
+    QCOMPARE(ActiveWindow(), target.Id);
+    RunTool("xdotool", {"key", "Return"}, &ok);
+    QVERIFY(ok);
+    QTRY_COMPARE_WITH_TIMEOUT(target.Received(), QString(TypeRunExpected).replace("\n1\n", "\n2\n"), 5000);
 }
 
 // Closing saves: the item and the variables come back unchanged, so no key

@@ -116,6 +116,8 @@ private Q_SLOTS:
     void listedWindowLosesFocusWhileTyping();
     void focusGoesBackToTheTarget_data();
     void focusGoesBackToTheTarget();
+    void staysAsideAfterTyping_data();
+    void staysAsideAfterTyping();
     void keyboardReadyBeforeSteppingAside();
     void keyboardStopsTheRun();
     void typedInPlace_data();
@@ -469,6 +471,36 @@ void TstSessionKeyboard::focusGoesBackToTheTarget()
     s.windows.Refresh();
     QCOMPARE(s.windows.Active, broken ? quint64(3) : quint64(1));
     QCOMPARE(s.windows.Log.join(' '), (target & Wl) ? activations : QStringLiteral("activate1 ") + activations);
+}
+
+void TstSessionKeyboard::staysAsideAfterTyping_data()
+{
+    QTest::addColumn<bool>("broken");  // the focus came back to the program
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("typed") << false << "aside";
+    QTest::newRow("broken off") << true << "aside back";
+}
+
+// Without a window list to give the focus back with, the program's windows
+// stay aside after a run that went through; after one that did not they
+// come back, with the reason to show.
+void TstSessionKeyboard::staysAsideAfterTyping()
+{
+    QFETCH(bool, broken);
+    QFETCH(QString, steps);
+
+    WaylandSession s;
+    s.keys.StayAside = true;
+    QVERIFY(s.keys.BringToFront(Wl));
+    s.keys.KeyEvent('A', true);
+    s.ownActive = broken;
+    s.keys.KeyEvent('A', false);
+    s.keys.FinishTyping();
+    QCOMPARE(s.steps.join(' '), steps);
+    // The next run steps aside again.
+    s.ownActive = true;
+    QVERIFY(s.keys.BringToFront(Wl));
+    QCOMPARE(s.steps.join(' '), steps + QStringLiteral(" aside"));
 }
 
 // A keyboard that must ask the desktop first (whose dialog takes the focus)

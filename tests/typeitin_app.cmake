@@ -29,6 +29,7 @@ function(kelpo_desktop_test name)
   target_compile_definitions(${name} PRIVATE KELPO_EXE="$<TARGET_FILE:kelpo>"
                              TYPETARGET_EXE="$<TARGET_FILE:kelpo_typetarget>" KELPO_APP_ID="${KELPO_APP_ID}"
                              ATSPI_PY="${CMAKE_CURRENT_SOURCE_DIR}/support/atspi.py"
+                             PORTAL_KEYS_PY="${CMAKE_CURRENT_SOURCE_DIR}/support/portal_keys.py"
                              GTKTARGET_EXE="${CMAKE_CURRENT_SOURCE_DIR}/support/gtktarget.py")
   add_dependencies(${name} kelpo kelpo_typetarget)
   set(scriptArgs ${T_WITH})

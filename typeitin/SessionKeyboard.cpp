@@ -205,12 +205,12 @@ void SessionKeyboard::FinishTyping()
     const bool broken = Interrupted();
     Active->FinishTyping();
     Listed = 0;
-    if (SteppedAside) {
-        SteppedAside = false;
+    if (SteppedAside && (broken || !StayAside)) {
         ComeBack();
         if (!broken)
             GiveFocusBack();
     }
+    SteppedAside = false;
     ReturnTo = 0;
 }
 

@@ -51,6 +51,11 @@ public:
     std::function<void()> StepAside;
     // Shows again what StepAside hid.
     std::function<void()> ComeBack;
+    // After a run that went through, the program's windows stay out of the
+    // way (minimised) rather than come back and take the focus from the
+    // window typed into. For compositors that list no windows to give the
+    // focus back with.
+    bool StayAside = false;
     // Handles events for about `ms` milliseconds while waiting for the focus.
     std::function<void(int ms)> Wait;
     // The compositor's list of windows, null where it shares none, and the
