@@ -1,8 +1,8 @@
 // Typing through the desktop portal's remote desktop interface, against a
 // scripted fake portal (support/fakeportal.cpp) on a private session bus:
 // what the portal is asked and which keysyms it gets, for a granted,
-// refused, unanswered, cancelled and mid-typing closed session, a missing
-// portal, characters the layout lacks, and the permission kept for the
+// refused, failed, unanswered, cancelled and mid-typing closed session, a
+// missing portal, characters the layout lacks, and the permission kept for the
 // whole run (version 1) or across runs with a restore token (version 2);
 // and the desktop-wide shortcut through the global shortcuts interface.
 #include <QtTest>
@@ -190,10 +190,22 @@ void TstPortalKeyboard::types_data()
     QTest::newRow("characters the layout lacks: named, nothing typed but the harmless key")
         << QStringList() << "us" << "Zoë Straße ß 漢x" << Asked << "ffe1"
         << PortalKeyboard::NotOnLayoutText({U'ë', U'ß', U'漢'});
-    QTest::newRow("refused by the user") << QStringList{"--start", "1"} << "us" << "abc" << Asked + " SessionClose"
-                                         << "" << PortalKeyboard::RefusedText();
-    QTest::newRow("turned down by the desktop") << QStringList{"--start", "2"} << "us" << "abc"
-                                                << Asked + " SessionClose" << "" << PortalKeyboard::EndedText();
+    // The user's refusal is final; a Start the desktop failed is tried once
+    // more on a new session (the portal closed the old one).
+    QTest::newRow("refused by the user: not asked again") << QStringList{"--start", "1"} << "us" << "abc"
+                                                          << Asked + " SessionClose" << ""
+                                                          << PortalKeyboard::RefusedText();
+    QTest::newRow("Start failed twice") << QStringList{"--start", "2"} << "us" << "abc"
+                                        << Asked + " SessionClose " + Asked + " SessionClose" << ""
+                                        << PortalKeyboard::FailedText();
+    QTest::newRow("Start failed once, then granted")
+        << QStringList{"--start", "2,0"} << "us" << "abc" << Asked + " SessionClose " + Asked << "ffe1 61 62 63"
+        << "";
+    QTest::newRow("CreateSession failed") << QStringList{"--create", "2"} << "us" << "abc" << "CreateSession" << ""
+                                          << PortalKeyboard::FailedText();
+    QTest::newRow("CreateSession answered with an error")
+        << QStringList{"--create", "error"} << "us" << "abc" << "CreateSession" << ""
+        << PortalKeyboard::FailedText("No remote desktop backend");
     QTest::newRow("a portal without remote desktop") << QStringList{"--no-interface"} << "us" << "abc" << "" << ""
                                                      << noWay;
     QTest::newRow("no portal") << QStringList{"none"} << "us" << "abc" << "" << "" << noWay;
@@ -215,10 +227,15 @@ void TstPortalKeyboard::types()
     PortalKeyboard keyboard(bus.Connection);
     QCOMPARE(keyboard.Available(), problem != WaylandKeyboard::NoProtocolText());
     keyboard.Layout = [layout] { return NamedLayout(layout); };
+    QElapsedTimer clock;
+    clock.start();
     QCOMPARE(Type(keyboard, script), problem);
     // A session that is no use any more is closed without waiting.
     QTRY_COMPARE(bus.Calls(), calls);
     QCOMPARE(bus.Keys(), keys);
+    // A Start tried again comes after a pause.
+    if (calls.count(QStringLiteral("Start")) > 1)
+        QVERIFY(clock.elapsed() >= PortalKeyboard::RetryPauseMs);
 }
 
 // The permission dialog may stay open as long as the user likes: the

@@ -142,6 +142,10 @@ class PortalKeyboard::Impl : public QObject, protected QDBusContext {
     Q_OBJECT
 
 public:
+    // Refused: by the user (response 1). Ended: the desktop answered that
+    // the request ended otherwise (response 2). Failed: the call itself
+    // failed (an error reply, which is also what a call nobody answers
+    // gets).
     enum class Outcome { Granted, Refused, Ended, NoAnswer, Cancelled, Failed };
 
     explicit Impl(const QDBusConnection &bus) : Bus(bus) {}
@@ -244,14 +248,12 @@ public:
         switch (a.Result) {
         case Outcome::Granted: return QString();
         case Outcome::Refused: return RefusedText();
-        case Outcome::Ended: return EndedText();
         case Outcome::NoAnswer: return NoAnswerText(timeoutMs);
         case Outcome::Cancelled: return CancelledText();
+        case Outcome::Ended:
         case Outcome::Failed: break;
         }
-        return QStringLiteral("Type It In could not ask the desktop for the permission to type (%1), so nothing was "
-                              "typed.\nPress Type again to try once more.")
-            .arg(a.Error);
+        return FailedText(a.Error);
     }
 
     QString StoredToken(const std::function<QString()> &restore) const
@@ -259,13 +261,35 @@ public:
         return InterfaceVersion >= 2 && restore ? restore() : QString();
     }
 
-    // CreateSession, SelectDevices (the keyboard) and Start, which shows the
-    // permission dialog. False with Why set when there is no session after it.
+    // Opens a session (OpenOnce). A Start the desktop failed is tried once
+    // more after a pause, on a new session: the portal closes a session
+    // whose Start failed, and a KDE backend that has just been started
+    // fails the first Start and grants the next. False with Why set when
+    // there is no session after it.
     bool Open(const std::function<QString()> &restore, const std::function<void(const QString &)> &keep,
               int permissionTimeoutMs)
     {
         if (Started)
             return true;
+        bool startFailed = false;
+        if (OpenOnce(restore, keep, permissionTimeoutMs, startFailed))
+            return true;
+        if (!startFailed)
+            return false;
+        if (!Rest(RetryPauseMs)) {
+            Why = CancelledText();
+            return false;
+        }
+        return OpenOnce(restore, keep, permissionTimeoutMs, startFailed);
+    }
+
+    // CreateSession, SelectDevices (the keyboard) and Start, which shows the
+    // permission dialog. False with Why set when there is no session after
+    // it; `startFailed` tells whether Start was answered as ended.
+    bool OpenOnce(const std::function<QString()> &restore, const std::function<void(const QString &)> &keep,
+                  int permissionTimeoutMs, bool &startFailed)
+    {
+        startFailed = false;
         QVariantMap create{{QStringLiteral("session_handle_token"), portal::NewToken()}};
         Answer a = Ask(QStringLiteral("CreateSession"), {}, create, AnswerWaitMs);
         if (a.Result != Outcome::Granted) {
@@ -294,11 +318,12 @@ public:
             a = Ask(QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(session)), QString()}, {},
                     permissionTimeoutMs);
             waited = permissionTimeoutMs;
+            startFailed = a.Result == Outcome::Ended;
         }
         if (a.Result == Outcome::Granted && !(a.Results.value(QStringLiteral("devices")).toUInt() & KeyboardDevice))
             a.Result = Outcome::Refused;  // a session without the keyboard
         if (a.Result == Outcome::Granted && SessionHandle.isEmpty())
-            a.Result = Outcome::Ended;  // closed while the user was asked
+            a.Result = Outcome::Failed;  // closed while the user was asked
         if (a.Result != Outcome::Granted) {
             Why = Describe(a, waited);
             Close();
@@ -363,6 +388,19 @@ public:
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
+    }
+
+    // A pause between two requests that CancelWaiting ends; false when it
+    // did.
+    bool Rest(int ms)
+    {
+        CancelRequested = false;
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        Loop = &loop;
+        loop.exec();
+        Loop = nullptr;
+        return !CancelRequested;
     }
 
 public Q_SLOTS:
@@ -510,10 +548,15 @@ QString PortalKeyboard::RefusedText()
                           "it to let Kelpo type.");
 }
 
-QString PortalKeyboard::EndedText()
+QString PortalKeyboard::FailedText(const QString &error)
 {
-    return QStringLiteral("The desktop turned down Type It In's request to type into the window you came from, so "
-                          "nothing was typed.\nPress Type again to ask once more.");
+    // An X11 window in this session is typed into through the same portal:
+    // only an X11 session does without it.
+    const QString failed = error.isEmpty() ? QStringLiteral("failed") : QStringLiteral("failed (%1)").arg(error);
+    return QStringLiteral("This desktop could not type into the window you came from, so nothing was typed: the "
+                          "desktop portal that lets programs type %1.\nType the text yourself, or log in to an X11 "
+                          "session of your desktop, where Type It In types without the portal.")
+        .arg(failed);
 }
 
 QString PortalKeyboard::NoAnswerText(int timeoutMs)

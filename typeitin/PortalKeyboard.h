@@ -8,6 +8,13 @@
 // back is kept in the settings and passed on the next start, so the user is
 // asked as rarely as the desktop allows.
 //
+// A request the user turns down is the user's answer and is not asked
+// again. A portal that fails (answers a request as ended, or a call with an
+// error) is the desktop's fault, and pressing Type again rarely helps: the
+// user is told so. Only Start is tried once more, after RetryPauseMs on a
+// new session: a KDE backend that has just been started fails the first
+// one.
+//
 // The portal types keysyms with the keys of the layout in use and silently
 // drops a keysym the layout has no key for. So before a run types anything,
 // its characters are checked against that layout, and a run holding any the
@@ -50,6 +57,8 @@ public:
     static constexpr int AnswerWaitMs = 20 * 1000;
     // How long the user may take to answer the permission dialog.
     static constexpr int PermissionWaitMs = 5 * 60 * 1000;
+    // The pause before a failed Start is tried once more.
+    static constexpr int RetryPauseMs = 250;
 
     // The layout the compositor types with, read at every run. Default: not
     // known (then nothing is checked).
@@ -86,7 +95,8 @@ public:
     static QVector<char32_t> NotOnLayout(const QVector<char32_t> &characters, const KeyboardLayout &layout);
 
     static QString RefusedText();
-    static QString EndedText();
+    // The desktop failed; `error` is the portal's error, if it gave one.
+    static QString FailedText(const QString &error = QString());
     static QString NoAnswerText(int timeoutMs);
     static QString CancelledText();
     static QString StillAskingText();

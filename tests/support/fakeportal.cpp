@@ -2,12 +2,18 @@
 // the session bus (DBUS_SESSION_BUS_ADDRESS): answers as its arguments say
 // and writes every call it gets, one line each, to a log file.
 //
-//   fakeportal LOG [--version N] [--start CODE|silent] [--start-after MS]
-//              [--close-after N] [--token TOKEN] [--no-interface]
-//              [--no-shortcuts] [--bind CODE] [--answer-first]
+//   fakeportal LOG [--version N] [--create CODE|error] [--start CODES]
+//              [--start-after MS] [--close-after N] [--token TOKEN]
+//              [--no-interface] [--no-shortcuts] [--bind CODE]
+//              [--answer-first]
 //
-// --start: the response code of Start (0 granted, 1 refused by the user,
-// 2 ended otherwise) or silent (never answers); --start-after: the user
+// --create: the response code of CreateSession (a session only with 0), or
+// error (an error reply). --start: the response code of Start (0 granted,
+// 1 refused by the user, 2 ended otherwise) or silent (never answers); a
+// list such as 2,0 answers the Starts in turn, the last code all the later
+// ones. As the real portal does, a session whose Start was not granted is
+// closed (without the Closed signal), and Start or SelectDevices on a
+// session that is not open gets an error reply. --start-after: the user
 // takes that long to answer. --close-after: the first
 // session is closed by the "desktop" after N keysyms. --token: the restore
 // token Start hands out (version 2 and later). --no-interface: the portal is
@@ -49,7 +55,8 @@ class FakePortal : public QDBusVirtualObject {
 public:
     QFile Log;
     uint Version = 1;
-    QString StartAnswer = QStringLiteral("0");
+    QString CreateAnswer = QStringLiteral("0");
+    QStringList StartAnswers{QStringLiteral("0")};
     int CloseAfter = -1;
     int StartAfterMs = 0;
     QString Token;
@@ -157,10 +164,24 @@ public:
             return true;
         } else if (member == QLatin1String("CreateSession")) {
             Write(member);
-            ++Sessions;
-            OpenSession = DesktopPath + QStringLiteral("/session/") + sender + QLatin1Char('/') +
-                          options.value(QStringLiteral("session_handle_token")).toString();
-            results.insert(QStringLiteral("session_handle"), OpenSession);
+            if (CreateAnswer == QLatin1String("error")) {
+                bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                                  QStringLiteral("No remote desktop backend")));
+                return true;
+            }
+            code = CreateAnswer.toUInt();
+            if (code == 0) {
+                ++Sessions;
+                OpenSession = DesktopPath + QStringLiteral("/session/") + sender + QLatin1Char('/') +
+                              options.value(QStringLiteral("session_handle_token")).toString();
+                results.insert(QStringLiteral("session_handle"), OpenSession);
+            }
+        } else if ((member == QLatin1String("SelectDevices") || member == QLatin1String("Start")) &&
+                   (OpenSession.isEmpty() || args.value(0).value<QDBusObjectPath>().path() != OpenSession)) {
+            Write(member);
+            bus.send(message.createErrorReply(QStringLiteral("org.freedesktop.DBus.Error.Failed"),
+                                              QStringLiteral("Invalid session")));
+            return true;
         } else if (member == QLatin1String("SelectDevices")) {
             QString line = QStringLiteral("SelectDevices types=%1").arg(options.value(QStringLiteral("types")).toUInt());
             if (options.contains(QStringLiteral("persist_mode")))
@@ -170,8 +191,11 @@ public:
             Write(line);
         } else if (member == QLatin1String("Start")) {
             Write(member);
-            answer = StartAnswer != QLatin1String("silent");
-            code = StartAnswer.toUInt();
+            const QString start = StartAnswers.size() > 1 ? StartAnswers.takeFirst() : StartAnswers.first();
+            answer = start != QLatin1String("silent");
+            code = start.toUInt();
+            if (answer && code != 0)
+                OpenSession.clear();
             results.insert(QStringLiteral("devices"), uint(code == 0 ? 1 : 0));
             if (Version >= 2 && !Token.isEmpty())
                 results.insert(QStringLiteral("restore_token"), Token);
@@ -221,8 +245,10 @@ int main(int argc, char *argv[])
         const QString value = args.value(i + 1);
         if (a == QLatin1String("--version"))
             portal.Version = value.toUInt(), ++i;
+        else if (a == QLatin1String("--create"))
+            portal.CreateAnswer = value, ++i;
         else if (a == QLatin1String("--start"))
-            portal.StartAnswer = value, ++i;
+            portal.StartAnswers = value.split(QLatin1Char(',')), ++i;
         else if (a == QLatin1String("--start-after"))
             portal.StartAfterMs = value.toInt(), ++i;
         else if (a == QLatin1String("--close-after"))
