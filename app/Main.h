@@ -510,6 +510,9 @@ private:
     int fitTries_ = 0;
     bool fitting_ = false;
     bool newFileKept_ = false;
+    // Where the "Kelpo.new" of an earlier session is (moved aside by the
+    // first save of this one); empty when there was none at the start.
+    QString earlierNewFile_;
     // The group FillEntries listed, as its group box row tells it (kind and
     // group number); the row shown again when a switch is refused.
     int listedKind_ = 0;

@@ -252,18 +252,22 @@ void TMainForm::OfferCopiesToMerge(bool atStartUp)
     if (!command)
         return;
     QStringList names = QDir(DataDir).entryList({QStringLiteral("Kelpo*")}, QDir::Files, QDir::Name);
-    // "Kelpo.new" is this run's own once the run has begun.
-    if (atStartUp && QFileInfo(DataDir + NewFile).isFile())
-        names.prepend(NewFile);
+    // "Kelpo.new" is this run's own once the run has begun; an earlier
+    // session's may have been moved aside by then.
+    const QString earlier = QFileInfo(earlierNewFile_).fileName();
+    names.removeAll(NewFile);
+    if (atStartUp && !earlier.isEmpty() && QFileInfo(earlierNewFile_).isFile())
+        names.prepend(earlier);
     for (const QString &name : names) {
-        const QString of = name == NewFile ? DatFile : ConflictCopyOf(name);
+        const bool isEarlier = name == earlier;
+        const QString of = isEarlier ? DatFile : ConflictCopyOf(name);
         if (of.isEmpty() || offeredCopies_.contains(name))
             continue;
         offeredCopies_.append(name);
         const QString path = DataDir + name;
         const QString what = of == DatFile ? QStringLiteral("data file") : QStringLiteral("variables file");
         const QString found =
-            name == NewFile
+            isEarlier
                 ? QStringLiteral("An earlier session of Kelpo could not save to your data file and kept your entries in\n%1")
                 : QStringLiteral("A sync program left a conflicting copy of your %1:\n%2").arg(what);
         if (Dlg.Confirm(found.arg(Native(path)) +

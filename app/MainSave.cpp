@@ -125,6 +125,8 @@ bool TMainForm::KeepEarlierNewFile(const QString &newFile)
     const QString aside = newFile + QLatin1Char('.') + Clk.Now().toString(QStringLiteral("yyMMdd-HHmmss"));
     if (!QFileInfo::exists(aside) && QFile::rename(newFile, aside)) {
         newFileKept_ = true;
+        if (earlierNewFile_ == newFile)
+            earlierNewFile_ = aside;
         return true;
     }
     Dlg.Error(QStringLiteral("There was a problem saving your data:\n%1 could not be moved aside.").arg(Native(newFile)));

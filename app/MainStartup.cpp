@@ -96,6 +96,10 @@ void TMainForm::FormCreate()
             DataDir += QLatin1Char('/');
         MakeDataFolder(DataDir, IsOwnDataFolder(DataDir, ExeDir));
         MigrateOldFiles();
+        // Told apart before anything is saved: a save during one of the
+        // boxes below may write this session's own "Kelpo.new".
+        if (QFileInfo(DataDir + QStringLiteral("Kelpo.new")).isFile())
+            earlierNewFile_ = DataDir + QStringLiteral("Kelpo.new");
         MakeDailyCopy();
         ReadBrandFile();
 

@@ -33,9 +33,10 @@ class TstHostileX11 : public QObject {
 
     Session session_;
 
-    // Starts the program, answers `errors` error boxes and the note that no
-    // program opens web pages; returns the main window.
-    QString Start(QProcess &p, int errors)
+    // Starts the program, answers `errors` error boxes, declines merging the
+    // "Kelpo.new" of an earlier session if `earlierEntries`, and answers the
+    // note that no program opens web pages; returns the main window.
+    QString Start(QProcess &p, int errors, bool earlierEntries = false)
     {
         p.setProcessEnvironment(session_.env);
         p.setProcessChannelMode(QProcess::ForwardedChannels);
@@ -46,6 +47,8 @@ class TstHostileX11 : public QObject {
             if (!Answer("Error"))
                 return QString();
         }
+        if (earlierEntries && !Answer("Confirm", QString(), QString(), "Escape"))
+            return QString();
         if (!Answer("Information"))
             return QString();
         return WaitForWindow(MainTitle);
@@ -56,14 +59,16 @@ private Q_SLOTS:
 
     // Pipes in the places of the data and variables files: both are named
     // in a message at once, the window opens, closing leaves them pipes, and
-    // the next start is not taken for a second copy.
+    // the next start is not taken for a second copy; it offers the entries
+    // the first one kept in "Kelpo.new" (and only then: a start does not
+    // offer its own "Kelpo.new", written while a box was open).
     void pipesNeverBlock()
     {
         for (const char *name : {"Kelpo.dat", "Kelpo.var"})
             QCOMPARE(::mkfifo(QFile::encodeName(session_.dataDir + name).constData(), 0600), 0);
         for (int run = 0; run < 2; ++run) {
             QProcess p;
-            const QString wid = Start(p, 2);
+            const QString wid = Start(p, 2, run == 1);
             QVERIFY2(!wid.isEmpty(), "the main window did not open");
             // Closing says where the entries went instead of the data file.
             Run("wmctrl", {"-i", "-c", wid});
