@@ -18,6 +18,9 @@ public:
     // the default (the question before something that cannot be undone);
     // true for Yes.
     virtual bool Question(const QString &text) = 0;
+    // Title "Error", error icon, a button named `action` (the default) and
+    // Cancel: a problem with a way through; true for `action`.
+    virtual bool ErrorOffering(const QString &text, const QString &action) = 0;
     // A message box with the application's title and an OK button only.
     virtual void Plain(const QString &text) = 0;
     // Asking prompt: title, prompt, pre-filled edit, OK and Cancel. True for

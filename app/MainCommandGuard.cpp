@@ -96,6 +96,16 @@ bool WaitingDialogs::Question(const QString &text)
     return shown_.Question(text);
 }
 
+bool WaitingDialogs::ErrorOffering(const QString &text, const QString &action)
+{
+    if (Unattended) {
+        qWarning("%s", qPrintable(text));
+        return false;
+    }
+    const CommandGuard::Wait wait(guard_);
+    return shown_.ErrorOffering(text, action);
+}
+
 void WaitingDialogs::Plain(const QString &text)
 {
     if (Unattended) {

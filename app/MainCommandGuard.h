@@ -100,6 +100,7 @@ public:
     void Information(const QString &text) override;
     bool Confirm(const QString &text) override;
     bool Question(const QString &text) override;
+    bool ErrorOffering(const QString &text, const QString &action) override;
     void Plain(const QString &text) override;
     bool Ask(const QString &title, const QString &prompt, QString *value) override;
     QString AskBoxed(const QString &title, const QString &prompt, const QString &value) override;

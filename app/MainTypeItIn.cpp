@@ -169,6 +169,21 @@ void TMainForm::TypeCurrentScript(quint64 target, bool inPlace)
         // permission to type and between keys: nothing changes the items
         // meanwhile.
         const CommandGuard::Wait wait(commands_);
+        // The desktop may ask the user first, before Kelpo steps aside. Then
+        // the characters its keyboard cannot type: pasted if the user says
+        // so (some fields refuse pasting, so never without asking),
+        // otherwise nothing is typed. Typed in place, nothing may come
+        // between the user's shortcut and the typing.
+        if (!TypeKeyboard.GetReady()) {
+            Dlg.Error(TypeKeyboard.Problem());
+            return;
+        }
+        const QVector<char32_t> untypable =
+            inPlace ? QVector<char32_t>() : TypeKeyboard.Untypable(ScriptPlayer->Characters(ParseScript(script)));
+        if (!untypable.isEmpty() &&
+            !Dlg.ErrorOffering(Player::PasteOfferText(untypable), QStringLiteral("Paste them")))
+            return;
+        TypeKeyboard.PasteUntypable(!untypable.isEmpty());
         TypeKeyboard.TypeInPlace(inPlace);
         if (!TypeKeyboard.BringToFront(target)) {
             // Keys sent while the target is not in front would land in
@@ -184,6 +199,7 @@ void TMainForm::TypeCurrentScript(quint64 target, bool inPlace)
                 Dlg.Error(TypeKeyboard.Problem());
         }
         TypeKeyboard.TypeInPlace(false);
+        TypeKeyboard.PasteUntypable(false);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSortFilterProxyModel>
 
 #include "Browser.h"
@@ -74,6 +75,16 @@ bool QtDialogs::Question(const QString &text)
 {
     return Show(Owner(), QMessageBox::Information, QStringLiteral("Information"), text,
                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool QtDialogs::ErrorOffering(const QString &text, const QString &action)
+{
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Error"), text, QMessageBox::Cancel, Owner());
+    box.setTextFormat(Qt::PlainText);
+    QPushButton *way = box.addButton(action, QMessageBox::AcceptRole);
+    box.setDefaultButton(way);
+    box.exec();
+    return box.clickedButton() == way;
 }
 
 void QtDialogs::Plain(const QString &text)

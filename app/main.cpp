@@ -16,6 +16,7 @@
 
 #include "Clock.h"
 #include "DataFolderLock.h"
+#include "DataControlClipboard.h"
 #include "Desktop.h"
 #include "ExitSignals.h"
 #include "Formats.h"
@@ -158,6 +159,7 @@ int main(int argc, char *argv[])
     // offers no way to type into Wayland windows.
     std::unique_ptr<WaylandKeyboard> waylandKeyboard;
     std::unique_ptr<PortalKeyboard> portalKeyboard;
+    std::unique_ptr<DataControlClipboard> clipboard;
     Keyboard *waylandPath = nullptr;
     if (session.IsWayland()) {
         waylandKeyboard = std::make_unique<WaylandKeyboard>();
@@ -166,6 +168,11 @@ int main(int argc, char *argv[])
             portalKeyboard = std::make_unique<PortalKeyboard>(QDBusConnection::sessionBus());
             if (portalKeyboard->Available()) {
                 KeepPortalPermission(*portalKeyboard, dataDir);
+                // What the layout lacks can be pasted, where the compositor
+                // lets Kelpo set the clipboard from behind the target.
+                clipboard = std::make_unique<DataControlClipboard>();
+                if (clipboard->Available())
+                    portalKeyboard->Clipboard = clipboard.get();
                 portalKeyboard->Layout = CompositorLayout;
                 waylandPath = portalKeyboard.get();
             }

@@ -32,6 +32,7 @@ public:
     void Information(const QString &text) override { Print("Information", text); }
     bool Confirm(const QString &text) override { return Print("Confirm", text), false; }
     bool Question(const QString &text) override { return Print("Question", text), false; }
+    bool ErrorOffering(const QString &text, const QString &) override { return Print("Error", text), false; }
     void Plain(const QString &text) override { Print("Plain", text); }
     bool Ask(const QString &, const QString &prompt, QString *) override { return Print("Ask", prompt), false; }
     QString AskBoxed(const QString &, const QString &prompt, const QString &value) override

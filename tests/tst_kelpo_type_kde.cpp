@@ -14,7 +14,7 @@
 #include <QJsonDocument>
 #include <QProcess>
 
-#include "PortalKeyboard.h"
+#include "Player.h"
 #include "support/KWin.h"
 #include "support/KelpoTypeRun.h"
 #include "support/TypeTarget.h"
@@ -46,14 +46,14 @@ bool PortalKeys(const QStringList &arguments)
     return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
-// Kelpo's error box, read and closed through AT-SPI as a user would: its
-// texts; none if no box appeared within `seconds`.
-QStringList AnswerError(int seconds)
+// Kelpo's error box, read and answered with `button` through AT-SPI as a
+// user would: its texts; none if no box appeared within `seconds`.
+QStringList AnswerError(int seconds, const QString &button = QStringLiteral("OK"))
 {
     QProcess p;
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     p.start(QStringLiteral("python3"), {QStringLiteral(ATSPI_PY), QStringLiteral("answer"), QStringLiteral("Kelpo"),
-                                        QStringLiteral("Error"), QString::number(seconds)});
+                                        QStringLiteral("Error"), button, QString::number(seconds)});
     if (!p.waitForFinished((seconds + 20) * 1000) || p.exitCode() != 0)
         return {};
     QStringList texts;
@@ -89,23 +89,31 @@ void TstKelpoTypeKde::typesOrNamesWhatIsMissing_data()
     // What the target holds afterwards: its two fields and its count of
     // Enter presses.
     QTest::addColumn<QString>("expected");
-    // The characters Kelpo must name instead of typing; none: it types.
+    // The characters Kelpo must name before typing, and the user's answer
+    // ("Paste them" or "Cancel"); none: it types at once.
     QTest::addColumn<QVector<char32_t>>("missing");
+    QTest::addColumn<QString>("answer");
 
     // An uppercase first letter: a lost first key shows.
     QTest::newRow("ASCII with a variable")
         << QStringLiteral("Zyx Quartz 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`|~{tab}{email}{enter}")
         << QByteArray("{email}=joerg@example.com\r\n")
         << QStringLiteral("Zyx Quartz 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`|~\njoerg@example.com\n1\n")
-        << QVector<char32_t>{};
+        << QVector<char32_t>{} << "";
     QTest::newRow("euro sign on the layout")
         << QString::fromUtf8("\xe2\x82\xac 5{tab}{price}") << QByteArray("{price}=\xe2\x82\xac 7\r\n")
-        << QString::fromUtf8("\xe2\x82\xac 5\n\xe2\x82\xac 7\n0\n") << QVector<char32_t>{};
-    // In the script and in a variable's value; typing up to the first of
-    // them would leave half a form.
-    QTest::newRow("characters the layout lacks")
-        << QString::fromUtf8("Zo\xc3\xab {city}{enter}") << QByteArray("{city}=Stra\xc3\x9f" "e 5\r\n") << Untouched
-        << QVector<char32_t>{U'\u00eb', U'\u00df'};
+        << QString::fromUtf8("\xe2\x82\xac 5\n\xe2\x82\xac 7\n0\n") << QVector<char32_t>{} << "";
+    // In the script and in a variable's value, named before anything is
+    // typed: typing up to the first of them would leave half a form.
+    const QByteArray city("{city}=Stra\xc3\x9f" "e 5\r\n");
+    const QVector<char32_t> missing{U'\u00eb', U'\u00df'};
+    QTest::newRow("characters the layout lacks, cancelled")
+        << QString::fromUtf8("Zo\xc3\xab {city}{enter}") << city << Untouched << missing << "Cancel";
+    // Pasted through the clipboard, which holds the user's own text again
+    // afterwards.
+    QTest::newRow("characters the layout lacks, pasted")
+        << QString::fromUtf8("Zo\xc3\xab {city}{tab}") << city << QString::fromUtf8("Zo\xc3\xab Stra\xc3\x9f" "e 5\n\n0\n")
+        << missing << "Paste them";
 }
 
 void TstKelpoTypeKde::typesOrNamesWhatIsMissing()
@@ -114,6 +122,7 @@ void TstKelpoTypeKde::typesOrNamesWhatIsMissing()
     QFETCH(QByteArray, variables);
     QFETCH(QString, expected);
     QFETCH(QVector<char32_t>, missing);
+    QFETCH(QString, answer);
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -127,8 +136,11 @@ void TstKelpoTypeKde::typesOrNamesWhatIsMissing()
     QVERIFY2(Atspi({QStringLiteral("shown"), QStringLiteral("Kelpo"), QStringLiteral("30")}),
              "Kelpo's window did not appear");
 
-    // The user is in the target, then clicks into Kelpo's window.
+    // The user is in the target (and has copied a text there), then clicks
+    // into Kelpo's window.
+    qputenv("KELPO_TARGET_CLIPBOARD", "earlier");
     TypeTarget target(tmp.filePath(QStringLiteral("typed.txt")));
+    qunsetenv("KELPO_TARGET_CLIPBOARD");
     QVERIFY(target.Id != 0);
     QTRY_VERIFY_WITH_TIMEOUT(target.Active(), 10000);
     QTest::qWait(300);  // Kelpo looks at the focus every 100 ms
@@ -136,7 +148,9 @@ void TstKelpoTypeKde::typesOrNamesWhatIsMissing()
              "KWin did not activate Kelpo's window");
 
     QVERIFY(Atspi({QStringLiteral("press"), QStringLiteral("Kelpo"), QStringLiteral("Type"), QStringLiteral("30")}));
-    if (missing.isEmpty()) {
+    if (!missing.isEmpty())
+        QVERIFY(AnswerError(20, answer).contains(Player::PasteOfferText(missing)));
+    if (answer != QLatin1String("Cancel")) {
         if (!QTest::qWaitFor([&] { return target.Received() == expected; }, 15000))
             QFAIL(qPrintable(QStringLiteral("received %1; Kelpo said: %2")
                                  .arg(target.Received(), AnswerError(1).join(QLatin1Char(' ')))));
@@ -151,8 +165,13 @@ void TstKelpoTypeKde::typesOrNamesWhatIsMissing()
         QTRY_COMPARE_WITH_TIMEOUT(target.Received(),
                                   expected.section(QLatin1Char('\n'), 0, 1) + QStringLiteral("\n%1\n").arg(enters + 1),
                                   5000);
+        if (!missing.isEmpty()) {
+            // Ctrl+V in the second field pastes the user's own text.
+            QVERIFY(PortalKeys({QStringLiteral("press"), QStringLiteral("0xffe3+0x76")}));
+            QTRY_COMPARE_WITH_TIMEOUT(target.Received().section(QLatin1Char('\n'), 1, 1), QStringLiteral("earlier"),
+                                      5000);
+        }
     } else {
-        QVERIFY(AnswerError(20).contains(PortalKeyboard::NotOnLayoutText(missing)));
         QTest::qWait(300);  // keys sent would have arrived by now
         QCOMPARE(target.Received(), expected);
     }

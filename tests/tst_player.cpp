@@ -54,6 +54,8 @@ private slots:
     void findTarget();
     void preparedCharacters();
     void interruptedPlayStops();
+    void pastesWhatCannotBeTyped_data();
+    void pastesWhatCannotBeTyped();
 };
 
 void TestPlayer::play_data()
@@ -189,6 +191,30 @@ void TestPlayer::interruptedPlayStops()
     f.keys.StopAt = 4;  // front5 +65 -65 ev
     QVERIFY(f.player.Play("abc", TargetId));
     QCOMPARE(f.keys.Log.join(' '), QStringLiteral("front5 +65 -65 ev end"));
+}
+
+void TestPlayer::pastesWhatCannotBeTyped_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("events");
+
+    // ë and ß are not on the layout: each run of them in a row is pasted at
+    // once, right where it stands, before the next key of any kind.
+    QTest::newRow("one in a word") << "Zoë" << "+16 +90 -90 -16 ev +79 -79 ev ev pasteë";
+    QTest::newRow("a run, then a key") << "ëß{tab}a" << "ev ev pasteëß +9 -9 ev +65 -65 ev";
+    QTest::newRow("runs split by a key") << "ë{tab}ß" << "ev pasteë +9 -9 ev ev pasteß";
+    QTest::newRow("in a variable's value") << "{v}!" << "+65 -65 ev pasteëß unmapped33 ev";
+}
+
+void TestPlayer::pastesWhatCannotBeTyped()
+{
+    QFETCH(QString, script);
+    QFETCH(QString, events);
+
+    Fixture f({QStringLiteral("{v}=aëß")});
+    f.keys.CannotType = {U'ë', U'ß'};
+    QVERIFY(f.player.Play(script, TargetId));
+    QCOMPARE(f.keys.Log.join(' '), QStringLiteral("front5 ") + events + QStringLiteral(" end"));
 }
 
 QTEST_GUILESS_MAIN(TestPlayer)

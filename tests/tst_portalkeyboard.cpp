@@ -153,6 +153,17 @@ QString Type(PortalKeyboard &keys, const QString &script)
 
 const QString Asked = QStringLiteral("CreateSession SelectDevices types=1 Start");
 
+// A clipboard whose pastes are fetched or not, recording "take", "offer…"
+// and "give back".
+struct RecordingClipboard : PasteClipboard {
+    QStringList Log;
+    bool Fetches = true;
+    void Take() override { Log << QStringLiteral("take"); }
+    void Offer(const QString &text) override { Log << QStringLiteral("offer") + text; }
+    bool WaitFetched(int) override { return Fetches; }
+    void GiveBack() override { Log << QStringLiteral("give back"); }
+};
+
 }  // namespace
 
 class TstPortalKeyboard : public QObject {
@@ -161,6 +172,8 @@ class TstPortalKeyboard : public QObject {
 private Q_SLOTS:
     void types_data();
     void types();
+    void pastesWhatTheLayoutLacks_data();
+    void pastesWhatTheLayoutLacks();
     void waitsForTheAnswer_data();
     void waitsForTheAnswer();
     void typePressedWhileAsking();
@@ -236,6 +249,45 @@ void TstPortalKeyboard::types()
     // A Start tried again comes after a pause.
     if (calls.count(QStringLiteral("Start")) > 1)
         QVERIFY(clock.elapsed() >= PortalKeyboard::RetryPauseMs);
+}
+
+void TstPortalKeyboard::pastesWhatTheLayoutLacks_data()
+{
+    QTest::addColumn<bool>("fetched");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("problem");
+
+    // Ctrl+V for each run the layout lacks, right where it stands.
+    QTest::newRow("pasted") << true << "ffe1 5a 6f +ffe3 76 -ffe3 20 78 +ffe3 76 -ffe3" << "";
+    // A field that refuses pasting: typing stops there.
+    QTest::newRow("the paste is not fetched") << false << "ffe1 5a 6f +ffe3 76 -ffe3"
+                                              << PortalKeyboard::PasteFailedText();
+}
+
+void TstPortalKeyboard::pastesWhatTheLayoutLacks()
+{
+    QFETCH(bool, fetched);
+    QFETCH(QString, keys);
+    QFETCH(QString, problem);
+
+    PrivateBus bus;
+    QVERIFY(bus.Up());
+    QVERIFY(bus.StartPortal({}));
+    PortalKeyboard keyboard(bus.Connection);
+    keyboard.Layout = [] { return NamedLayout(QStringLiteral("us")); };
+    RecordingClipboard clipboard;
+    clipboard.Fetches = fetched;
+    keyboard.Clipboard = &clipboard;
+
+    // As the Type button does it: ready, asked, pasting on for the run.
+    QVERIFY(keyboard.GetReady());
+    QCOMPARE(keyboard.Untypable({U'Z', U'o', U'ë', U' ', U'x', U'漢', U'字'}), (QVector<char32_t>{U'ë', U'漢', U'字'}));
+    keyboard.PasteUntypable(true);
+    QCOMPARE(Type(keyboard, QStringLiteral("Zoë x漢字")), problem);
+    keyboard.PasteUntypable(false);
+    QTRY_COMPARE(bus.Keys(), keys);
+    QCOMPARE(clipboard.Log.join(QLatin1Char(',')),
+             fetched ? QStringLiteral("take,offerë,offer漢字,give back") : QStringLiteral("take,offerë,give back"));
 }
 
 // The permission dialog may stay open as long as the user likes: the

@@ -58,6 +58,8 @@ private Q_SLOTS:
     void typeNothing();
     void secondTypeWhilePlayingIsIgnored();
     void stoppedTypingSaysSo();
+    void pasteOnlyWhenChosen_data();
+    void pasteOnlyWhenChosen();
     void editorFromTypeButton_data();
     void editorFromTypeButton();
     void emptyScriptOpensEditor();
@@ -158,6 +160,36 @@ void TstTypeItInMain::stoppedTypingSaysSo()
     run.form.TypeItInClick();
     QCOMPARE(run.Log(), QStringLiteral("front5 front5 +65 -65 end"));
     QCOMPARE(run.f.dialogs.Texts(QStringLiteral("Error")), QStringList{QStringLiteral("Stopped.")});
+}
+
+void TstTypeItInMain::pasteOnlyWhenChosen_data()
+{
+    QTest::addColumn<bool>("chosen");
+    QTest::addColumn<QString>("events");
+    QTest::newRow("Paste them") << true << "front5 front5 +16 +90 -90 -16 +79 -79 pasteë end";
+    QTest::newRow("Cancel") << false << "";
+}
+
+// Characters the keyboard cannot type are named before anything happens;
+// they are pasted only when the user chooses so, and pasting is on just
+// for that run.
+void TstTypeItInMain::pasteOnlyWhenChosen()
+{
+    QFETCH(bool, chosen);
+    QFETCH(QString, events);
+
+    TypeRun run(QStringLiteral("Zoë"));
+    run.form.ScriptPlayer->SetTargetWindow(TargetId);
+    run.f.keyboard.CannotType = {U'ë'};
+    run.f.dialogs.confirmAnswers.enqueue(chosen);
+    bool pastingWhileTyping = false;
+    run.form.ScriptPlayer->ProcessEvents = [&] { pastingWhileTyping = run.f.keyboard.Pasting; };
+    run.form.TypeItInClick();
+    QCOMPARE(run.f.dialogs.Texts(QStringLiteral("ErrorOffering")), QStringList{Player::PasteOfferText({U'ë'})});
+    QCOMPARE(run.f.dialogs.shown.first().title, QStringLiteral("Paste them"));
+    QCOMPARE(run.Log(), events);
+    QCOMPARE(pastingWhileTyping, chosen);
+    QVERIFY(!run.f.keyboard.Pasting);
 }
 
 void TstTypeItInMain::secondTypeWhilePlayingIsIgnored()

@@ -76,6 +76,19 @@ public:
     // Called once when a run of typing is over, so that anything set up for
     // it (such as temporarily assigned keys) can be put back.
     virtual void FinishTyping() {}
+    // The characters of `characters` this keyboard cannot type (the layout
+    // in use has no key for them), each once, in their order; none for a
+    // keyboard that makes its own keys. May ask the desktop first, like
+    // GetReady.
+    virtual QVector<char32_t> Untypable(const QVector<char32_t> & /*characters*/) { return {}; }
+    // While on, characters Untypable names are put into the target through
+    // the clipboard (PasteText). Turned on before the target comes to the
+    // front (a program may set the clipboard only while it has the focus)
+    // and off after the run, which puts the user's own clipboard back.
+    virtual void PasteUntypable(bool /*on*/) {}
+    // Pastes `text` (characters Untypable named) into the target. False when
+    // it could not; Interrupted() then holds and Problem() says why.
+    virtual bool PasteText(const QString & /*text*/) { return false; }
     // While on, BringToFront types into the window that has the focus where
     // it is (the user pressed a desktop-wide shortcut in it), without the
     // program getting out of its way first.

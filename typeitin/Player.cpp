@@ -59,7 +59,9 @@ bool Player::Play(const QString &script, quint64 target)
     const QScopedValueRollback<bool> busy(Busy, true);
     Keys.BringToFront(target);
     const QVector<ScriptElement> elements = ParseScript(script);
-    Keys.Prepare(Characters(elements));
+    const QVector<char32_t> characters = Characters(elements);
+    Untypable = Keys.Untypable(characters);
+    Keys.Prepare(characters);
     for (const ScriptElement &e : elements) {
         if (Keys.Interrupted())
             break;
@@ -78,7 +80,9 @@ bool Player::Play(const QString &script, quint64 target)
         if (ProcessEvents)
             ProcessEvents();
     }
+    PastePending();
     Keys.FinishTyping();
+    Untypable.clear();
     return true;
 }
 
@@ -94,8 +98,25 @@ QVector<char32_t> Player::Characters(const QVector<ScriptElement> &elements) con
     return out;
 }
 
+QString Player::PasteOfferText(const QVector<char32_t> &missing)
+{
+    QString shown;
+    for (const char32_t ch : missing)
+        shown += (shown.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromUcs4(&ch, 1);
+    return QStringLiteral("The keyboard layout in use has no key for %1, and this desktop types only what the "
+                          "layout has.\nKelpo can type the rest and paste %2 into the form through the clipboard "
+                          "(your clipboard is put back afterwards). Some fields refuse pasting: check the form "
+                          "afterwards.")
+        .arg(shown, missing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
 void Player::SendKey(char32_t ch)
 {
+    if (Untypable.contains(ch)) {
+        Pending += QString::fromUcs4(&ch, 1);
+        return;
+    }
+    PastePending();
     const KeyStroke key = Keys.KeyScan(ch);
     if (!key.Found) {
         Keys.TypeUnmapped(ch);
@@ -122,8 +143,18 @@ void Player::SendVariable(const QString &name)
         SendKey(ch);
 }
 
+void Player::PastePending()
+{
+    if (Pending.isEmpty())
+        return;
+    if (!Keys.Interrupted())
+        Keys.PasteText(Pending);
+    Pending.clear();
+}
+
 void Player::SimulateKeystroke(int virtualKey)
 {
+    PastePending();
     Keys.KeyEvent(virtualKey, true);
     Keys.KeyEvent(virtualKey, false);
     SlowDownPause();
@@ -131,6 +162,7 @@ void Player::SimulateKeystroke(int virtualKey)
 
 void Player::SimulateKeyDown(int virtualKey)
 {
+    PastePending();
     Keys.KeyEvent(virtualKey, true);
 }
 

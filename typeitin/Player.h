@@ -39,6 +39,8 @@ public:
     // and returns false when there is no target or a script is already playing
     // (a Type pressed while the events of a running script are handled).
     // Stops early when the keyboard reports that it was interrupted.
+    // Characters the keyboard cannot type are pasted, each run of them in a
+    // row at once.
     bool Play(const QString &script, quint64 target);
     bool Playing() const { return Busy; }
 
@@ -55,12 +57,22 @@ public:
     // then the values of listed variables.
     QVector<char32_t> Characters(const QVector<ScriptElement> &elements) const;
 
+    // The question before a run with characters the keyboard cannot type
+    // (`missing`), offering to paste them.
+    static QString PasteOfferText(const QVector<char32_t> &missing);
+
 private:
     void SlowDownPause();
+    // Pastes the characters the keyboard cannot type collected so far.
+    void PastePending();
 
     Keyboard &Keys;
     quint64 Target = 0;
     bool Busy = false;
+    // The characters of the run the keyboard cannot type, and those of them
+    // in a row waiting to be pasted together.
+    QVector<char32_t> Untypable;
+    QString Pending;
 };
 
 }  // namespace kelpo

@@ -160,6 +160,7 @@ public:
     bool Asking = false;
     QString Why;
     QHash<char32_t, quint32> Keysyms;  // of the layout in use this run
+    bool Pasting = false;              // characters the layout lacks are pasted
     QSet<quint32> Held;
 
     // The answer being waited for.
@@ -383,6 +384,21 @@ public:
             Held.remove(keysym);
     }
 
+    // The keysyms of the layout in use. The harmless key comes first: on a
+    // desktop without a keyboard of its own the seat has one (and a layout
+    // to read) only once the session's keyboard has been used.
+    QHash<char32_t, quint32> KeysymsNow(const std::function<KeyboardLayout()> &layoutNow)
+    {
+        if (Fresh && Started) {
+            Fresh = false;
+            Key(ShiftL, true);
+            Key(ShiftL, false);
+            Pause(WarmUpMs);
+        }
+        const KeyboardLayout layout = layoutNow ? layoutNow() : KeyboardLayout();
+        return layout.Keymap.isEmpty() ? QHash<char32_t, quint32>() : LayoutKeysyms(layout);
+    }
+
     void Pause(int ms)
     {
         QEventLoop loop;
@@ -488,18 +504,10 @@ void PortalKeyboard::Prepare(const QVector<char32_t> &characters)
     d->Stopped = false;
     d->Why.clear();
     d->Typing = true;
-    // The harmless key comes first: on a desktop without a keyboard of its
-    // own the seat has one (and a layout to read) only once the session's
-    // keyboard has been used.
-    if (d->Fresh && d->Started) {
-        d->Fresh = false;
-        d->Key(ShiftL, true);
-        d->Key(ShiftL, false);
-        d->Pause(WarmUpMs);
-    }
-    const KeyboardLayout layout = Layout ? Layout() : KeyboardLayout();
-    d->Keysyms = layout.Keymap.isEmpty() ? QHash<char32_t, quint32>() : LayoutKeysyms(layout);
-    const QVector<char32_t> missing = Missing(characters, d->Keysyms);
+    d->Keysyms = d->KeysymsNow(Layout);
+    // Unless they are to be pasted, characters the layout lacks stop the run
+    // before anything is typed.
+    const QVector<char32_t> missing = d->Pasting ? QVector<char32_t>() : Missing(characters, d->Keysyms);
     if (!missing.isEmpty() && !d->Stopped) {
         d->Stopped = true;
         d->Why = NotOnLayoutText(missing);
@@ -536,9 +544,60 @@ void PortalKeyboard::FinishTyping()
     d->Keysyms.clear();
 }
 
+QVector<char32_t> PortalKeyboard::Untypable(const QVector<char32_t> &characters)
+{
+    if (!d->Started || !Clipboard)
+        return {};
+    return Missing(characters, d->KeysymsNow(Layout));
+}
+
+void PortalKeyboard::PasteUntypable(bool on)
+{
+    if (!Clipboard || on == d->Pasting)
+        return;
+    d->Pasting = on;
+    if (on)
+        Clipboard->Take();
+    else
+        Clipboard->GiveBack();
+}
+
+bool PortalKeyboard::PasteText(const QString &text)
+{
+    if (d->Stopped)
+        return false;
+    if (!d->Pasting) {
+        QVector<char32_t> missing;
+        for (const char32_t ch : text.toUcs4())
+            if (!missing.contains(ch))
+                missing.append(ch);
+        d->Stopped = true;
+        d->Why = NotOnLayoutText(missing);
+        return false;
+    }
+    Clipboard->Offer(text);
+    d->Key(ControlL, true);
+    d->Key(XKB_KEY_v, true);
+    d->Key(XKB_KEY_v, false);
+    d->Key(ControlL, false);
+    if (!Clipboard->WaitFetched(PasteWaitMs)) {
+        d->Stopped = true;
+        d->Why = PasteFailedText();
+        return false;
+    }
+    d->Pause(PasteSettleMs);
+    return !d->Stopped;
+}
+
 QVector<char32_t> PortalKeyboard::NotOnLayout(const QVector<char32_t> &characters, const KeyboardLayout &layout)
 {
     return Missing(characters, layout.Keymap.isEmpty() ? QHash<char32_t, quint32>() : LayoutKeysyms(layout));
+}
+
+QString PortalKeyboard::PasteFailedText()
+{
+    return QStringLiteral("Typing stopped because the window did not take the pasted characters (some fields "
+                          "refuse pasting), so the text is incomplete.\nCheck the form and type the rest yourself.");
 }
 
 QString PortalKeyboard::RefusedText()

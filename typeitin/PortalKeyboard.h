@@ -23,6 +23,7 @@
 // A Wayland client can neither see nor raise other windows: the keys go to
 // whichever window has the focus (SessionKeyboard sees to that).
 #include "Keyboard.h"
+#include "PasteClipboard.h"
 
 #include <QByteArray>
 #include <QDBusConnection>
@@ -70,6 +71,13 @@ public:
     std::function<void(const QString &)> KeepRestoreToken;
     // How long to wait for the answer to the permission dialog.
     int PermissionTimeoutMs = PermissionWaitMs;
+    // The clipboard that characters the layout lacks are pasted through,
+    // once the user chose that; null: they are never pasted.
+    PasteClipboard *Clipboard = nullptr;
+    // How long a paste may take to be fetched, and the pause after it so
+    // that the target has put the text in before the next key comes.
+    static constexpr int PasteWaitMs = 3000;
+    static constexpr int PasteSettleMs = 100;
 
     // Stops waiting for the portal's answer, as if the user had said no.
     void CancelWaiting();
@@ -89,6 +97,14 @@ public:
     void Prepare(const QVector<char32_t> &characters) override;
     bool Interrupted() const override;
     void FinishTyping() override;
+    // The characters the layout in use has no key for, to be pasted; none
+    // before GetReady opened the session (the layout is known once its
+    // keyboard is used), and none without a clipboard to paste them
+    // through: then they stop the run before anything is typed.
+    QVector<char32_t> Untypable(const QVector<char32_t> &characters) override;
+    void PasteUntypable(bool on) override;
+    // Ctrl+V with `text` offered on the clipboard.
+    bool PasteText(const QString &text) override;
 
     // The characters of `characters` that `layout` has no key for, each
     // once, in their order; none when the layout is not known.
@@ -102,6 +118,7 @@ public:
     static QString StillAskingText();
     static QString ClosedText();
     static QString NotOnLayoutText(const QVector<char32_t> &missing);
+    static QString PasteFailedText();
 
 private:
     class Impl;

@@ -193,6 +193,31 @@ void SessionKeyboard::TypeUnmapped(char32_t ch)
         Active->TypeUnmapped(ch);
 }
 
+bool SessionKeyboard::GetReady()
+{
+    Why.clear();
+    Keyboard &typist = X11Typist();
+    if (typist.GetReady())
+        return true;
+    Why = typist.Problem();
+    return false;
+}
+
+QVector<char32_t> SessionKeyboard::Untypable(const QVector<char32_t> &characters)
+{
+    return X11Typist().Untypable(characters);
+}
+
+void SessionKeyboard::PasteUntypable(bool on)
+{
+    X11Typist().PasteUntypable(on);
+}
+
+bool SessionKeyboard::PasteText(const QString &text)
+{
+    return MayType() && Active->PasteText(text);
+}
+
 void SessionKeyboard::Prepare(const QVector<char32_t> &characters)
 {
     Active->Prepare(characters);

@@ -79,6 +79,11 @@ public:
     bool Interrupted() const override { return Stopped || Active->Interrupted(); }
     void FinishTyping() override;
     void TypeInPlace(bool on) override { InPlace = on; }
+    // As the keyboard that types into either kind of window in this session.
+    bool GetReady() override;
+    QVector<char32_t> Untypable(const QVector<char32_t> &characters) override;
+    void PasteUntypable(bool on) override;
+    bool PasteText(const QString &text) override;
 
 private:
     // The keyboard that types into an X11 window in this session.

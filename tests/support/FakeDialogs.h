@@ -16,7 +16,7 @@ namespace kelpo {
 class FakeDialogs : public Dialogs {
 public:
     struct Shown {
-        QString kind;  // "Error", "Information", "Confirm", "Question", "Plain", "Ask", "AskBoxed",
+        QString kind;  // "Error", "Information", "Confirm", "Question", "ErrorOffering", "Plain", "Ask", "AskBoxed",
                        // "Open", "Save", "Program"
         QString text;  // the message, or the prompt
         QString title; // prompts and file choosers
@@ -24,7 +24,7 @@ public:
     };
 
     QList<Shown> shown;
-    QQueue<bool> confirmAnswers;  // for Confirm and Question
+    QQueue<bool> confirmAnswers;  // for Confirm, Question and ErrorOffering
     QQueue<QString> askAnswers;  // a null QString answers Cancel
     QQueue<QString> fileAnswers;
     QString savedSuffix;  // the default suffix the last save chooser was given
@@ -39,6 +39,12 @@ public:
     bool Question(const QString &text) override
     {
         Open({QStringLiteral("Question"), text, {}});
+        return !confirmAnswers.isEmpty() && confirmAnswers.dequeue();
+    }
+    // Answered from confirmAnswers too; the button is kept as the title.
+    bool ErrorOffering(const QString &text, const QString &action) override
+    {
+        Open({QStringLiteral("ErrorOffering"), text, action});
         return !confirmAnswers.isEmpty() && confirmAnswers.dequeue();
     }
     void Plain(const QString &text) override { Open({QStringLiteral("Plain"), text, {}}); }

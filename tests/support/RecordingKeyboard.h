@@ -1,8 +1,8 @@
 #pragma once
 // A keyboard that records every event as text ("+65" key down, "-65" key
 // up, "front5" brought window 5 to the front, "unmapped8364" a character no
-// key types, "end" the end of a run of typing, "inplace" typing
-// where the focus is turned on) and answers for a German-like
+// key types, "paste…" text pasted, "end" the end of a run of typing,
+// "inplace" typing where the focus is turned on) and answers for a German-like
 // layout: letters and digits on their keys, capitals with Shift, "@" with
 // Ctrl+Alt (AltGr), braces with Shift, "€" on no key.
 #include <QString>
@@ -70,6 +70,25 @@ public:
     void TypeUnmapped(char32_t ch) override { Log << QStringLiteral("unmapped%1").arg(uint(ch)); }
     bool Interrupted() const override { return StopAt >= 0 && Log.size() >= StopAt; }
     void FinishTyping() override { Log << QStringLiteral("end"); }
+    // Characters it cannot type (Untypable), whether pasting them is on,
+    // and what PasteText answers. Pastes are logged as "paste<text>".
+    QVector<char32_t> CannotType;
+    bool Pasting = false;
+    bool PasteWorks = true;
+    QVector<char32_t> Untypable(const QVector<char32_t> &characters) override
+    {
+        QVector<char32_t> out;
+        for (const char32_t ch : characters)
+            if (CannotType.contains(ch) && !out.contains(ch))
+                out.append(ch);
+        return out;
+    }
+    void PasteUntypable(bool on) override { Pasting = on; }
+    bool PasteText(const QString &text) override
+    {
+        Log << QStringLiteral("paste") + text;
+        return PasteWorks;
+    }
     void TypeInPlace(bool on) override
     {
         if (on)

@@ -7,8 +7,8 @@ usage: atspi.py consent [TIMEOUT_S=20]
          presses the push button named BUTTON of the program named APP
        atspi.py shown APP [TIMEOUT_S=20]
          waits until the program named APP shows a window
-       atspi.py answer APP TITLE [TIMEOUT_S=20]
-         presses OK in the message box TITLE of the program named APP and prints its
+       atspi.py answer APP TITLE BUTTON [TIMEOUT_S=20]
+         presses BUTTON in the message box TITLE of the program named APP and prints its
          texts as a JSON list
 Exits 0 once done."""
 import json, sys, time
@@ -68,11 +68,11 @@ def shown(app_name):
     return False
 
 
-def answer(app_name, title):
+def answer(app_name, title, button):
     for app in named(app_name):
         box = find(app, lambda a: a.name == title and a.getRoleName() in ('dialog', 'alert', 'frame'))
         if box is None: continue
-        ok = find(box, lambda a: a.getRoleName() == 'push button' and a.name.replace('&', '') == 'OK')
+        ok = find(box, lambda a: a.getRoleName() == 'push button' and a.name.replace('&', '') == button)
         if ok is None: continue
         texts = []
         find(box, lambda a: a.getRoleName() == 'label' and a.name and texts.append(a.name) and False)
@@ -89,8 +89,8 @@ elif mode == 'press' and len(sys.argv) > 3:
     act, timeout = (lambda: press(sys.argv[2], sys.argv[3])), sys.argv[4:5]
 elif mode == 'shown' and len(sys.argv) > 2:
     act, timeout = (lambda: shown(sys.argv[2])), sys.argv[3:4]
-elif mode == 'answer' and len(sys.argv) > 3:
-    act, timeout = (lambda: answer(sys.argv[2], sys.argv[3])), sys.argv[4:5]
+elif mode == 'answer' and len(sys.argv) > 4:
+    act, timeout = (lambda: answer(sys.argv[2], sys.argv[3], sys.argv[4])), sys.argv[5:6]
 else:
     sys.exit(__doc__)
 deadline = time.monotonic() + (float(timeout[0]) if timeout else 20)

@@ -4,8 +4,9 @@ types asks for it (the portal on the session bus).
 usage: portal_keys.py probe
          asks for a keyboard until the portal grants one (a freshly started KDE portal
          turns down the first sessions), then closes it again
-       portal_keys.py press KEYSYM...
-         presses and releases each keysym (numbers, as 0xff0d for Return) in turn, after a
+       portal_keys.py press KEYSYM[+KEYSYM]...
+         presses and releases each keysym (numbers, as 0xff0d for Return) in turn, those
+         joined by + together (0xffe3+0x76 is Ctrl+V), after a
          Shift press and a pause (mutter loses the first keys of a new session)
 Exits 0 once done."""
 import random, sys, time
@@ -73,9 +74,12 @@ elif mode == 'press' and len(sys.argv) > 2:
     key(handle, 0xffe1, True)
     key(handle, 0xffe1, False)
     time.sleep(0.3)
-    for keysym in sys.argv[2:]:
-        key(handle, int(keysym, 0), True)
-        key(handle, int(keysym, 0), False)
+    for chord in sys.argv[2:]:
+        keysyms = [int(k, 0) for k in chord.split('+')]
+        for keysym in keysyms:
+            key(handle, keysym, True)
+        for keysym in reversed(keysyms):
+            key(handle, keysym, False)
     time.sleep(0.2)
     call(handle, 'org.freedesktop.portal.Session', 'Close', '()', ())
     sys.exit(0)

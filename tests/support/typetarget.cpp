@@ -3,6 +3,7 @@
 // first edit's text, the second edit's text, and how often Enter was pressed
 // in either. Prints its window id once shown.
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QSaveFile>
 #include <QTextStream>
@@ -52,6 +53,19 @@ int main(int argc, char **argv)
         }
     });
 
+    // With KELPO_TARGET_CLIPBOARD set, the user has copied that text here:
+    // set once the window has the focus (a desktop lets only that window
+    // set the clipboard).
+    const QString copied = qEnvironmentVariable("KELPO_TARGET_CLIPBOARD");
+    if (!copied.isEmpty()) {
+        auto *once = new QObject(&app);
+        QObject::connect(&app, &QGuiApplication::applicationStateChanged, once, [copied, once](Qt::ApplicationState state) {
+            if (state != Qt::ApplicationActive)
+                return;
+            QGuiApplication::clipboard()->setText(copied);
+            delete once;
+        });
+    }
     first->setFocus();
     window.resize(400, 100);
     window.show();
