@@ -6,13 +6,13 @@
 #include <QTimer>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <wayland-client.h>
 
+#include "WaylandConnection.h"
 #include "wlr-data-control-unstable-v1-client-protocol.h"
 
 namespace kelpo {
@@ -39,9 +39,8 @@ void WriteAll(int fd, const QByteArray &bytes)
 }  // namespace
 
 struct DataControlClipboard::Impl {
-    wl_display *Display = nullptr;
-    wl_registry *Registry = nullptr;
-    wl_seat *Seat = nullptr;
+    WaylandConnection Wl;
+    wl_display *Display = nullptr;  // Wl's while it is usable
     zwlr_data_control_manager_v1 *Manager = nullptr;
     zwlr_data_control_device_v1 *Device = nullptr;
     std::unique_ptr<QSocketNotifier> Events;
@@ -57,17 +56,6 @@ struct DataControlClipboard::Impl {
     Content Served;
     bool Fetched = false;
     Content Kept;  // the user's content, from Take
-
-    static void Global(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t)
-    {
-        auto *self = static_cast<Impl *>(data);
-        if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->Seat)
-            self->Seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-        else if (std::strcmp(interface, zwlr_data_control_manager_v1_interface.name) == 0 && !self->Manager)
-            self->Manager = static_cast<zwlr_data_control_manager_v1 *>(
-                wl_registry_bind(registry, name, &zwlr_data_control_manager_v1_interface, 1));
-    }
-    static void GlobalRemove(void *, wl_registry *, uint32_t) {}
 
     static void OfferFormat(void *data, zwlr_data_control_offer_v1 *offer, const char *format)
     {
@@ -125,21 +113,15 @@ struct DataControlClipboard::Impl {
         zwlr_data_control_source_v1_destroy(source);
     }
 
-    Impl()
+    Impl() : Wl(QString(), &zwlr_data_control_manager_v1_interface, 1)
     {
-        Display = wl_display_connect(nullptr);
-        if (!Display)
+        if (!Wl.IsOpen())
             return;
-        static const wl_registry_listener registryListener = {&Impl::Global, &Impl::GlobalRemove};
-        Registry = wl_display_get_registry(Display);
-        wl_registry_add_listener(Registry, &registryListener, this);
-        if (wl_display_roundtrip(Display) < 0 || !Seat || !Manager) {
-            Close();
-            return;
-        }
+        Display = Wl.Display;
+        Manager = static_cast<zwlr_data_control_manager_v1 *>(Wl.Global);
         static const zwlr_data_control_device_v1_listener deviceListener = {&Impl::DataOffer, &Impl::SelectionChanged,
                                                                            &Impl::Finished};
-        Device = zwlr_data_control_manager_v1_get_data_device(Manager, Seat);
+        Device = zwlr_data_control_manager_v1_get_data_device(Manager, Wl.Seat);
         zwlr_data_control_device_v1_add_listener(Device, &deviceListener, this);
         wl_display_roundtrip(Display);  // the selection as it is now
         // Requests for the selection set here come whenever someone pastes,
@@ -166,18 +148,11 @@ struct DataControlClipboard::Impl {
             zwlr_data_control_device_v1_destroy(Device);
         if (Manager)
             zwlr_data_control_manager_v1_destroy(Manager);
-        if (Seat)
-            wl_seat_destroy(Seat);
-        if (Registry)
-            wl_registry_destroy(Registry);
-        wl_display_flush(Display);
-        wl_display_disconnect(Display);
+        Wl.Close();
         Selection = nullptr;
         Source = nullptr;
         Device = nullptr;
         Manager = nullptr;
-        Seat = nullptr;
-        Registry = nullptr;
         Display = nullptr;
     }
 

@@ -11,6 +11,7 @@
 
 #include <wayland-client.h>
 
+#include "WaylandConnection.h"
 #include "virtual-keyboard-unstable-v1-client-protocol.h"
 
 namespace kelpo {
@@ -30,9 +31,8 @@ constexpr uint32_t AltMask = 1u << 3;
 }  // namespace
 
 struct WaylandKeyboard::Impl {
-    wl_display *Display = nullptr;
-    wl_registry *Registry = nullptr;
-    wl_seat *Seat = nullptr;
+    WaylandConnection Wl;
+    wl_display *Display = nullptr;  // Wl's while it is usable
     zwp_virtual_keyboard_manager_v1 *Manager = nullptr;
     zwp_virtual_keyboard_v1 *Keyboard = nullptr;
     QString Why;
@@ -44,37 +44,16 @@ struct WaylandKeyboard::Impl {
     bool HasKeymap = false;
     VirtualKeymap Keymap;
 
-    static void Global(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
-    {
-        auto *self = static_cast<Impl *>(data);
-        if (std::strcmp(interface, wl_seat_interface.name) == 0 && !self->Seat) {
-            self->Seat = static_cast<wl_seat *>(wl_registry_bind(registry, name, &wl_seat_interface, 1));
-        } else if (std::strcmp(interface, zwp_virtual_keyboard_manager_v1_interface.name) == 0 && !self->Manager) {
-            self->Manager = static_cast<zwp_virtual_keyboard_manager_v1 *>(
-                wl_registry_bind(registry, name, &zwp_virtual_keyboard_manager_v1_interface, 1));
-        }
-        Q_UNUSED(version)
-    }
-    static void GlobalRemove(void *, wl_registry *, uint32_t) {}
-
-    explicit Impl(const QString &displayName)
+    explicit Impl(const QString &displayName) : Wl(displayName, &zwp_virtual_keyboard_manager_v1_interface, 1)
     {
         Clock.start();
-        const QByteArray name = displayName.toLocal8Bit();
-        Display = wl_display_connect(displayName.isEmpty() ? nullptr : name.constData());
-        if (!Display) {
+        if (!Wl.IsOpen()) {
             Why = NoProtocolText();
             return;
         }
-        static const wl_registry_listener listener = {&Impl::Global, &Impl::GlobalRemove};
-        Registry = wl_display_get_registry(Display);
-        wl_registry_add_listener(Registry, &listener, this);
-        if (wl_display_roundtrip(Display) < 0 || !Seat || !Manager) {
-            Why = NoProtocolText();
-            Close();
-            return;
-        }
-        Keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(Manager, Seat);
+        Display = Wl.Display;
+        Manager = static_cast<zwp_virtual_keyboard_manager_v1 *>(Wl.Global);
+        Keyboard = zwp_virtual_keyboard_manager_v1_create_virtual_keyboard(Manager, Wl.Seat);
         // A compositor that does not let this program have a keyboard ends
         // the connection with an error.
         if (!Sync()) {
@@ -93,16 +72,12 @@ struct WaylandKeyboard::Impl {
             zwp_virtual_keyboard_v1_destroy(Keyboard);
         if (Manager)
             zwp_virtual_keyboard_manager_v1_destroy(Manager);
-        if (Seat)
-            wl_seat_destroy(Seat);
-        if (Registry)
-            wl_registry_destroy(Registry);
+        // Whatever the compositor still has to handle is handled before the
+        // keyboard goes.
         wl_display_roundtrip(Display);
-        wl_display_disconnect(Display);
+        Wl.Close();
         Keyboard = nullptr;
         Manager = nullptr;
-        Seat = nullptr;
-        Registry = nullptr;
         Display = nullptr;
     }
 

@@ -3,12 +3,12 @@
 #include <QByteArray>
 
 #include <algorithm>
-#include <cstring>
 #include <map>
 #include <poll.h>
 
 #include <wayland-client.h>
 
+#include "WaylandConnection.h"
 #include "wlr-foreign-toplevel-management-unstable-v1-client-protocol.h"
 
 namespace kelpo {
@@ -24,25 +24,10 @@ struct WaylandWindowList::Impl {
         bool Activated = false, PendingActivated = false;
     };
 
-    wl_display *Display = nullptr;
-    wl_registry *Registry = nullptr;
-    wl_seat *Seat = nullptr;
+    WaylandConnection Wl;
     zwlr_foreign_toplevel_manager_v1 *Manager = nullptr;
-    uint32_t SeatName = 0, ManagerName = 0, ManagerVersion = 0;
     std::map<quint64, std::unique_ptr<Toplevel>> Windows;
     quint64 LastId = 0;
-
-    static void Global(void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version)
-    {
-        auto *self = static_cast<Impl *>(data);
-        if (std::strcmp(interface, wl_seat_interface.name) == 0 && self->SeatName == 0) {
-            self->SeatName = name;
-        } else if (std::strcmp(interface, zwlr_foreign_toplevel_manager_v1_interface.name) == 0) {
-            self->ManagerName = name;
-            self->ManagerVersion = version;
-        }
-    }
-    static void GlobalRemove(void *, wl_registry *, uint32_t) {}
 
     static void NewToplevel(void *data, zwlr_foreign_toplevel_manager_v1 *, zwlr_foreign_toplevel_handle_v1 *handle)
     {
@@ -93,28 +78,16 @@ struct WaylandWindowList::Impl {
     }
     static void Parent(void *, zwlr_foreign_toplevel_handle_v1 *, zwlr_foreign_toplevel_handle_v1 *) {}
 
-    explicit Impl(const QString &displayName)
+    explicit Impl(const QString &displayName) : Wl(displayName, &zwlr_foreign_toplevel_manager_v1_interface, 3)
     {
-        const QByteArray name = displayName.toLocal8Bit();
-        Display = wl_display_connect(displayName.isEmpty() ? nullptr : name.constData());
-        if (!Display)
+        if (!Wl.IsOpen())
             return;
-        static const wl_registry_listener registryListener = {&Impl::Global, &Impl::GlobalRemove};
-        Registry = wl_display_get_registry(Display);
-        wl_registry_add_listener(Registry, &registryListener, this);
-        if (wl_display_roundtrip(Display) < 0 || SeatName == 0 || ManagerName == 0) {
-            Close();
-            return;
-        }
-        Seat = static_cast<wl_seat *>(wl_registry_bind(Registry, SeatName, &wl_seat_interface, 1));
-        Manager = static_cast<zwlr_foreign_toplevel_manager_v1 *>(
-            wl_registry_bind(Registry, ManagerName, &zwlr_foreign_toplevel_manager_v1_interface,
-                             std::min<uint32_t>(ManagerVersion, 3)));
+        Manager = static_cast<zwlr_foreign_toplevel_manager_v1 *>(Wl.Global);
         static const zwlr_foreign_toplevel_manager_v1_listener managerListener = {&Impl::NewToplevel,
                                                                                   &Impl::Finished};
         zwlr_foreign_toplevel_manager_v1_add_listener(Manager, &managerListener, this);
         // The windows open now, each with its first state.
-        if (wl_display_roundtrip(Display) < 0)
+        if (wl_display_roundtrip(Wl.Display) < 0)
             Close();
     }
 
@@ -122,40 +95,33 @@ struct WaylandWindowList::Impl {
 
     void Close()
     {
-        if (!Display)
+        if (!Wl.IsOpen())
             return;
         for (auto &entry : Windows)
             zwlr_foreign_toplevel_handle_v1_destroy(entry.second->Handle);
         Windows.clear();
         if (Manager)
             zwlr_foreign_toplevel_manager_v1_destroy(Manager);
-        if (Seat)
-            wl_seat_destroy(Seat);
-        if (Registry)
-            wl_registry_destroy(Registry);
-        wl_display_flush(Display);
-        wl_display_disconnect(Display);
         Manager = nullptr;
-        Seat = nullptr;
-        Registry = nullptr;
-        Display = nullptr;
+        Wl.Close();
     }
 
     // Reads and handles the events that have arrived, without waiting. A
     // broken connection empties the list.
     void Refresh()
     {
-        if (!Display)
+        wl_display *display = Wl.Display;
+        if (!display)
             return;
-        while (wl_display_prepare_read(Display) != 0)
-            wl_display_dispatch_pending(Display);
-        wl_display_flush(Display);
-        pollfd fd{wl_display_get_fd(Display), POLLIN, 0};
+        while (wl_display_prepare_read(display) != 0)
+            wl_display_dispatch_pending(display);
+        wl_display_flush(display);
+        pollfd fd{wl_display_get_fd(display), POLLIN, 0};
         if (poll(&fd, 1, 0) > 0)
-            wl_display_read_events(Display);
+            wl_display_read_events(display);
         else
-            wl_display_cancel_read(Display);
-        if (wl_display_dispatch_pending(Display) < 0 || wl_display_get_error(Display) != 0)
+            wl_display_cancel_read(display);
+        if (wl_display_dispatch_pending(display) < 0 || wl_display_get_error(display) != 0)
             Close();
     }
 
@@ -174,7 +140,7 @@ WaylandWindowList::~WaylandWindowList() = default;
 
 bool WaylandWindowList::Available() const
 {
-    return d->Display && d->Manager;
+    return d->Wl.IsOpen() && d->Manager;
 }
 
 void WaylandWindowList::Refresh()
@@ -204,10 +170,10 @@ bool WaylandWindowList::IsOpen(quint64 window) const
 void WaylandWindowList::Activate(quint64 window)
 {
     const Impl::Toplevel *w = d->Find(window);
-    if (!w || !d->Seat)
+    if (!w || !d->Wl.Seat)
         return;
-    zwlr_foreign_toplevel_handle_v1_activate(w->Handle, d->Seat);
-    wl_display_flush(d->Display);
+    zwlr_foreign_toplevel_handle_v1_activate(w->Handle, d->Wl.Seat);
+    wl_display_flush(d->Wl.Display);
 }
 
 }  // namespace kelpo
