@@ -5,9 +5,11 @@
 // Kelpo's window (KWin activates it) and presses Type (through AT-SPI):
 // Kelpo minimises its windows, KWin gives the focus back to the target, and
 // the target receives exactly the script's text, its first character and a
-// variable included, and € (a key of its own on "us"). A script with
-// characters the layout has no key for types nothing at all, and Kelpo's
-// message names them.
+// variable included, and € (a key of its own on "us"), and keeps the focus
+// for the next key. Characters the layout has no key for are named before
+// anything is typed: Cancel types nothing, "Paste them" types the text
+// exactly (also into an X11 window on KWin's XWayland) and gives the user's
+// own clipboard back afterwards.
 #include <QtTest>
 
 #include <QJsonArray>
@@ -93,27 +95,34 @@ void TstKelpoTypeKde::typesOrNamesWhatIsMissing_data()
     // ("Paste them" or "Cancel"); none: it types at once.
     QTest::addColumn<QVector<char32_t>>("missing");
     QTest::addColumn<QString>("answer");
+    // The target's Qt platform: a native Wayland window, or an X11 one on
+    // KWin's XWayland, typed into the same way.
+    QTest::addColumn<QString>("platform");
 
     // An uppercase first letter: a lost first key shows.
     QTest::newRow("ASCII with a variable")
         << QStringLiteral("Zyx Quartz 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`|~{tab}{email}{enter}")
         << QByteArray("{email}=joerg@example.com\r\n")
         << QStringLiteral("Zyx Quartz 0123456789 !\"#$%&'()*+,-./:;<=>?@[\\]^_`|~\njoerg@example.com\n1\n")
-        << QVector<char32_t>{} << "";
+        << QVector<char32_t>{} << "" << "wayland";
     QTest::newRow("euro sign on the layout")
         << QString::fromUtf8("\xe2\x82\xac 5{tab}{price}") << QByteArray("{price}=\xe2\x82\xac 7\r\n")
-        << QString::fromUtf8("\xe2\x82\xac 5\n\xe2\x82\xac 7\n0\n") << QVector<char32_t>{} << "";
+        << QString::fromUtf8("\xe2\x82\xac 5\n\xe2\x82\xac 7\n0\n") << QVector<char32_t>{} << ""
+        << "wayland";
     // In the script and in a variable's value, named before anything is
     // typed: typing up to the first of them would leave half a form.
     const QByteArray city("{city}=Stra\xc3\x9f" "e 5\r\n");
     const QVector<char32_t> missing{U'\u00eb', U'\u00df'};
     QTest::newRow("characters the layout lacks, cancelled")
-        << QString::fromUtf8("Zo\xc3\xab {city}{enter}") << city << Untouched << missing << "Cancel";
+        << QString::fromUtf8("Zo\xc3\xab {city}{enter}") << city << Untouched << missing << "Cancel" << "wayland";
     // Pasted through the clipboard, which holds the user's own text again
     // afterwards.
     QTest::newRow("characters the layout lacks, pasted")
         << QString::fromUtf8("Zo\xc3\xab {city}{tab}") << city << QString::fromUtf8("Zo\xc3\xab Stra\xc3\x9f" "e 5\n\n0\n")
-        << missing << "Paste them";
+        << missing << "Paste them" << "wayland";
+    QTest::newRow("X11 window, characters the layout lacks, pasted")
+        << QString::fromUtf8("Zo\xc3\xab {city}{tab}") << city << QString::fromUtf8("Zo\xc3\xab Stra\xc3\x9f" "e 5\n\n0\n")
+        << missing << "Paste them" << "xcb";
 }
 
 void TstKelpoTypeKde::typesOrNamesWhatIsMissing()
@@ -123,6 +132,9 @@ void TstKelpoTypeKde::typesOrNamesWhatIsMissing()
     QFETCH(QString, expected);
     QFETCH(QVector<char32_t>, missing);
     QFETCH(QString, answer);
+    QFETCH(QString, platform);
+    if (platform == QLatin1String("xcb") && qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("KWin's XWayland did not start");
 
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
@@ -139,7 +151,9 @@ void TstKelpoTypeKde::typesOrNamesWhatIsMissing()
     // The user is in the target (and has copied a text there), then clicks
     // into Kelpo's window.
     qputenv("KELPO_TARGET_CLIPBOARD", "earlier");
+    qputenv("QT_QPA_PLATFORM", platform.toUtf8());
     TypeTarget target(tmp.filePath(QStringLiteral("typed.txt")));
+    qputenv("QT_QPA_PLATFORM", "wayland");
     qunsetenv("KELPO_TARGET_CLIPBOARD");
     QVERIFY(target.Id != 0);
     QTRY_VERIFY_WITH_TIMEOUT(target.Active(), 10000);
