@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Runs a command inside a private headless GNOME-like session: its own
 # session bus with accessibility on, pipewire and wireplumber, and mutter
-# (headless, Wayland only, one virtual monitor), whose desktop portal
+# (headless, one virtual monitor, with its XWayland), whose desktop portal
 # (xdg-desktop-portal with the GNOME backend) starts on demand on that bus.
 # Sets WAYLAND_DISPLAY, DBUS_SESSION_BUS_ADDRESS, QT_QPA_PLATFORM=wayland and
-# KELPO_GNOME=1; no DISPLAY. As root everything runs as the unprivileged user
+# KELPO_GNOME=1, and DISPLAY and XAUTHORITY for mutter's XWayland. As root everything runs as the unprivileged user
 # kelpo-wayland (created when missing). Where the session cannot start, the
 # command still runs, on the offscreen platform with KELPO_NO_WAYLAND set to
 # the reason, so that a test can skip saying why. Every process of the
@@ -50,7 +50,7 @@ pipewire >"$tmp/pipewire.log" 2>&1 &
 pids+=($!)
 wireplumber >"$tmp/wireplumber.log" 2>&1 &
 pids+=($!)
-mutter --headless --wayland --no-x11 --wayland-display=kelpo-mutter --virtual-monitor 1280x800 \
+mutter --headless --wayland --wayland-display=kelpo-mutter --virtual-monitor 1280x800 \
   >"$tmp/mutter.log" 2>&1 &
 mutter_pid=$!
 pids+=($mutter_pid)
@@ -64,6 +64,18 @@ if ! [ -S "$XDG_RUNTIME_DIR/kelpo-mutter" ] || ! busctl --user status org.gnome.
 fi
 # A whole path: programs started with another XDG_RUNTIME_DIR still find it.
 export WAYLAND_DISPLAY=$XDG_RUNTIME_DIR/kelpo-mutter QT_QPA_PLATFORM=wayland KELPO_GNOME=1
+# mutter holds the lock of the X display it runs XWayland on (the first of
+# two it takes) and gives X clients a key file of its own.
+for lock in $(ls /tmp/.X*-lock 2>/dev/null | sort -V); do
+  if [ "$(tr -d ' ' <"$lock")" = "$mutter_pid" ]; then
+    number=${lock#/tmp/.X}
+    export DISPLAY=:${number%-lock}
+    XAUTHORITY=$(ls "$XDG_RUNTIME_DIR"/.mutter-Xwaylandauth.* 2>/dev/null | head -1)
+    export XAUTHORITY
+    break
+  fi
+done
+[ -n "${DISPLAY:-}" ] || echo "with-gnome: mutter runs no XWayland, so there is no DISPLAY" >&2
 # The portal and its GNOME backend start on demand with this environment.
 dbus-update-activation-environment WAYLAND_DISPLAY XDG_CURRENT_DESKTOP XDG_SESSION_TYPE XDG_RUNTIME_DIR HOME \
   XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME >/dev/null 2>&1

@@ -44,6 +44,7 @@ private Q_SLOTS:
     void initTestCase();
     void cleanupTestCase();
     void typesIntoTarget();
+    void typesIntoX11Target();
 };
 
 void TstKelpoTypeGnome::initTestCase()
@@ -109,6 +110,31 @@ void TstKelpoTypeGnome::typesIntoTarget()
     QCOMPARE(keys.exitCode(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(target.Received(), QString(Expected).replace(QStringLiteral("\n1\n"), QStringLiteral("\n2\n")),
                               5000);
+}
+
+// An X11 window on mutter's XWayland, typed into through the same portal
+// session (the permission was given above): the same text, and the focus
+// stays with it.
+void TstKelpoTypeGnome::typesIntoX11Target()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("mutter runs no XWayland here");
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    TypeTarget target(tmp_.filePath("typed-x11.txt"));
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    QVERIFY(target.Id != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(target.Active(), 10000);
+    QTest::qWait(400);  // Kelpo looks at the focus every 100 ms
+
+    QProcess *press = Atspi(this, {QStringLiteral("press"), QStringLiteral("Kelpo"), QStringLiteral("Type"),
+                                   QStringLiteral("30")});
+    helpers_ << press;
+    QVERIFY(press->waitForFinished(40000));
+    QCOMPARE(press->exitCode(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(target.Received(), Expected, 15000);
+    QTest::qWait(500);
+    QCOMPARE(target.Received(), Expected);
+    QVERIFY2(target.Active(), "the target lost the focus after typing");
 }
 
 QTEST_GUILESS_MAIN(TstKelpoTypeGnome)
