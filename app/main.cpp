@@ -36,6 +36,7 @@
 #include "WaylandKeyboard.h"
 #include "WaylandWindowList.h"
 #include "X11Keyboard.h"
+#include "X11SelectionClipboard.h"
 
 using namespace kelpo;
 
@@ -160,6 +161,7 @@ int main(int argc, char *argv[])
     std::unique_ptr<WaylandKeyboard> waylandKeyboard;
     std::unique_ptr<PortalKeyboard> portalKeyboard;
     std::unique_ptr<DataControlClipboard> clipboard;
+    std::unique_ptr<X11SelectionClipboard> x11Clipboard;
     Keyboard *waylandPath = nullptr;
     if (session.IsWayland()) {
         waylandKeyboard = std::make_unique<WaylandKeyboard>();
@@ -170,9 +172,15 @@ int main(int argc, char *argv[])
                 KeepPortalPermission(*portalKeyboard, dataDir);
                 // What the layout lacks can be pasted, where the compositor
                 // lets Kelpo set the clipboard from behind the target.
+                // GNOME hands an X11 selection on to its Wayland windows.
                 clipboard = std::make_unique<DataControlClipboard>();
-                if (clipboard->Available())
+                if (clipboard->Available()) {
                     portalKeyboard->Clipboard = clipboard.get();
+                } else {
+                    x11Clipboard = std::make_unique<X11SelectionClipboard>();
+                    if (x11Clipboard->Available())
+                        portalKeyboard->Clipboard = x11Clipboard.get();
+                }
                 portalKeyboard->Layout = CompositorLayout;
                 waylandPath = portalKeyboard.get();
             }

@@ -6,8 +6,11 @@
 // keeps the focus afterwards.
 #include <QtTest>
 
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QProcess>
 
+#include "Player.h"
 #include "support/KelpoTypeRun.h"
 #include "support/TypeTarget.h"
 
@@ -45,6 +48,7 @@ private Q_SLOTS:
     void cleanupTestCase();
     void typesIntoTarget();
     void typesIntoX11Target();
+    void pastesWhatTheLayoutLacks();
 };
 
 void TstKelpoTypeGnome::initTestCase()
@@ -135,6 +139,57 @@ void TstKelpoTypeGnome::typesIntoX11Target()
     QTest::qWait(500);
     QCOMPARE(target.Received(), Expected);
     QVERIFY2(target.Active(), "the target lost the focus after typing");
+}
+
+// Characters the layout lacks, pasted when the user chooses so: through an
+// X11 selection on mutter's XWayland, which GNOME hands on to its Wayland
+// windows.
+void TstKelpoTypeGnome::pastesWhatTheLayoutLacks()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        QSKIP("mutter runs no XWayland here");
+    kelpo_.kill();  // one Kelpo on AT-SPI at a time
+    kelpo_.waitForFinished(5000);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    QProcess kelpo;
+    QByteArray dataFile;
+    QVERIFY(!StartKelpoForTyping(tmp, kelpo, &dataFile, QStringLiteral("Zoë {city}{tab}"), "{city}=Stra\xc3\x9f" "e 5\r\n")
+                 .isEmpty());
+    const auto stop = qScopeGuard([&kelpo] {
+        kelpo.kill();
+        kelpo.waitForFinished(5000);
+    });
+    QProcess *shown = Atspi(this, {QStringLiteral("shown"), QStringLiteral("Kelpo"), QStringLiteral("30")});
+    helpers_ << shown;
+    QVERIFY(shown->waitForFinished(40000));
+    TypeTarget target(tmp.filePath("typed.txt"));
+    QVERIFY(target.Id != 0);
+    QTRY_VERIFY_WITH_TIMEOUT(target.Active(), 10000);
+    QTest::qWait(400);
+
+    QProcess *consent = Atspi(this, {QStringLiteral("consent"), QStringLiteral("60")});
+    helpers_ << consent;
+    // Its texts come on the output.
+    auto *answer = new QProcess(this);
+    answer->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    answer->start(QStringLiteral("python3"), {QStringLiteral(ATSPI_PY), QStringLiteral("answer"), QStringLiteral("Kelpo"),
+                                              QStringLiteral("Error"), QStringLiteral("Paste them"), QStringLiteral("60")});
+    helpers_ << answer;
+    QProcess *press = Atspi(this, {QStringLiteral("press"), QStringLiteral("Kelpo"), QStringLiteral("Type"),
+                                   QStringLiteral("30")});
+    helpers_ << press;
+    QVERIFY(answer->waitForFinished(70000));
+    QStringList texts;
+    for (const QJsonValue &text : QJsonDocument::fromJson(answer->readAllStandardOutput()).array())
+        texts << text.toString();
+    QVERIFY2(texts.contains(Player::PasteOfferText({U'ë', U'ß'})), qPrintable(texts.join(' ')));
+    QTRY_COMPARE_WITH_TIMEOUT(target.Received(), QStringLiteral("Zoë Straße 5\n\n0\n"), 15000);
+    QTest::qWait(500);
+    QVERIFY2(target.Active(), "the target lost the focus after typing");
+    // Giving the user's clipboard back is checked under KDE: here Kelpo
+    // never has the keyboard focus (Type is pressed through AT-SPI), so it
+    // is never shown the clipboard it would keep.
 }
 
 QTEST_GUILESS_MAIN(TstKelpoTypeGnome)

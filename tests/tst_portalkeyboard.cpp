@@ -257,10 +257,12 @@ void TstPortalKeyboard::pastesWhatTheLayoutLacks_data()
     QTest::addColumn<QString>("keys");
     QTest::addColumn<QString>("problem");
 
-    // Ctrl+V for each run the layout lacks, right where it stands.
-    QTest::newRow("pasted") << true << "ffe1 5a 6f +ffe3 76 -ffe3 20 78 +ffe3 76 -ffe3" << "";
+    // Ctrl+V for each run the layout lacks, right where it stands. The
+    // harmless key comes once for reading the layout (to Kelpo's own
+    // window) and once more when the target has the focus.
+    QTest::newRow("pasted") << true << "ffe1 ffe1 5a 6f +ffe3 76 -ffe3 20 78 +ffe3 76 -ffe3" << "";
     // A field that refuses pasting: typing stops there.
-    QTest::newRow("the paste is not fetched") << false << "ffe1 5a 6f +ffe3 76 -ffe3"
+    QTest::newRow("the paste is not fetched") << false << "ffe1 ffe1 5a 6f +ffe3 76 -ffe3"
                                               << PortalKeyboard::PasteFailedText();
 }
 

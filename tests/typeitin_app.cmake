@@ -42,7 +42,7 @@ endfunction()
 # keyboard.
 kelpo_desktop_test(tst_kelpo_type_wayland WITH with-sway.sh SWAY_CLICK TIMEOUT 120)
 # GNOME's desktop portal; Type and the portal's dialog pressed through AT-SPI.
-kelpo_desktop_test(tst_kelpo_type_gnome WITH with-gnome.sh TIMEOUT 180)
+kelpo_desktop_test(tst_kelpo_type_gnome WITH with-gnome.sh LIBS kelpo_portalkeyboard TIMEOUT 180)
 # X11 windows (Qt, GTK and Chromium) under sway's XWayland.
 kelpo_desktop_test(tst_kelpo_type_xwayland WITH with-sway.sh --xwayland SWAY_CLICK TIMEOUT 180)
 # The same where sway gives its keyboards the German layout.

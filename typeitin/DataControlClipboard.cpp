@@ -1,9 +1,7 @@
 #include "DataControlClipboard.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QSocketNotifier>
-#include <QTimer>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -245,14 +243,7 @@ void DataControlClipboard::Offer(const QString &text)
 
 bool DataControlClipboard::WaitFetched(int ms)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (d->Display && !d->Fetched && waited.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return d->Fetched;
+    return WaitUntil([this] { return !d->Display || d->Fetched; }, ms) && d->Fetched;
 }
 
 void DataControlClipboard::GiveBack()

@@ -2,7 +2,12 @@
 // The clipboard a keyboard pastes through, for characters it cannot type:
 // taken over for a run of typing, offering one text after another to the
 // window typed into, and given back with the user's own content afterwards.
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QString>
+#include <QTimer>
+
+#include <functional>
 
 namespace kelpo {
 
@@ -20,6 +25,20 @@ public:
     virtual bool WaitFetched(int ms) = 0;
     // A paste gets the user's own content again.
     virtual void GiveBack() = 0;
+
+protected:
+    // Handles events until `done` holds, at most `ms`; whether it held.
+    static bool WaitUntil(const std::function<bool()> &done, int ms)
+    {
+        QElapsedTimer waited;
+        waited.start();
+        while (!done() && waited.elapsed() < ms) {
+            QEventLoop loop;
+            QTimer::singleShot(10, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return done();
+    }
 };
 
 }  // namespace kelpo

@@ -161,6 +161,7 @@ public:
     QString Why;
     QHash<char32_t, quint32> Keysyms;  // of the layout in use this run
     bool Pasting = false;              // characters the layout lacks are pasted
+    bool Primed = false;               // the session's keyboard has been used
     QSet<quint32> Held;
 
     // The answer being waited for.
@@ -334,6 +335,7 @@ public:
         if (InterfaceVersion >= 2 && !token.isEmpty() && keep)
             keep(token);
         Fresh = true;
+        Primed = false;
         Started = true;
         return true;
     }
@@ -387,10 +389,15 @@ public:
     // The keysyms of the layout in use. The harmless key comes first: on a
     // desktop without a keyboard of its own the seat has one (and a layout
     // to read) only once the session's keyboard has been used.
-    QHash<char32_t, quint32> KeysymsNow(const std::function<KeyboardLayout()> &layoutNow)
+    // `typing`: the keys go to the target next. A harmless key pressed before
+    // that (while Kelpo still has the focus, to read the layout) leaves the
+    // session fresh: the first keys after the focus moved are lost all the
+    // same.
+    QHash<char32_t, quint32> KeysymsNow(const std::function<KeyboardLayout()> &layoutNow, bool typing)
     {
-        if (Fresh && Started) {
-            Fresh = false;
+        if (Started && (typing ? Fresh : !Primed)) {
+            Primed = true;
+            Fresh = Fresh && !typing;
             Key(ShiftL, true);
             Key(ShiftL, false);
             Pause(WarmUpMs);
@@ -504,7 +511,7 @@ void PortalKeyboard::Prepare(const QVector<char32_t> &characters)
     d->Stopped = false;
     d->Why.clear();
     d->Typing = true;
-    d->Keysyms = d->KeysymsNow(Layout);
+    d->Keysyms = d->KeysymsNow(Layout, true);
     // Unless they are to be pasted, characters the layout lacks stop the run
     // before anything is typed.
     const QVector<char32_t> missing = d->Pasting ? QVector<char32_t>() : Missing(characters, d->Keysyms);
@@ -548,7 +555,7 @@ QVector<char32_t> PortalKeyboard::Untypable(const QVector<char32_t> &characters)
 {
     if (!d->Started || !Clipboard)
         return {};
-    return Missing(characters, d->KeysymsNow(Layout));
+    return Missing(characters, d->KeysymsNow(Layout, false));
 }
 
 void PortalKeyboard::PasteUntypable(bool on)
@@ -575,7 +582,10 @@ bool PortalKeyboard::PasteText(const QString &text)
         d->Why = NotOnLayoutText(missing);
         return false;
     }
+    // The compositor hands the new selection to the target on its own
+    // time; a Ctrl+V before that would paste the one before.
     Clipboard->Offer(text);
+    d->Pause(PasteSettleMs);
     d->Key(ControlL, true);
     d->Key(XKB_KEY_v, true);
     d->Key(XKB_KEY_v, false);
