@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the whole project with AddressSanitizer and UndefinedBehaviorSanitizer
 # into build-asan and runs every test there: the unit tests offscreen, the
-# real-window tests under Xvfb and under headless sway. Any report fails the
+# real-window tests under Xvfb and under the headless desktops. Any report fails the
 # run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -35,5 +35,5 @@ echo "== real-window tests with sanitizers (Xvfb + openbox)"
 # libwayland-client has no frame pointers: without full unwinding a leak
 # report stops there, and the suppressions could not tell Qt's objects from
 # Kelpo's.
-echo "== Wayland real-window tests with sanitizers (headless sway)"
+echo "== Wayland real-window tests with sanitizers (headless sway, GNOME and KDE Plasma)"
 ASAN_OPTIONS=$ASAN_OPTIONS:fast_unwind_on_malloc=0 ctest --test-dir "$dir" -L wayland --output-on-failure
