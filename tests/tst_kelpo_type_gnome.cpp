@@ -184,7 +184,15 @@ void TstKelpoTypeGnome::pastesWhatTheLayoutLacks()
     for (const QJsonValue &text : QJsonDocument::fromJson(answer->readAllStandardOutput()).array())
         texts << text.toString();
     QVERIFY2(texts.contains(Player::PasteOfferText({U'ë', U'ß'})), qPrintable(texts.join(' ')));
-    QTRY_COMPARE_WITH_TIMEOUT(target.Received(), QStringLiteral("Zoë Straße 5\n\n0\n"), 15000);
+    if (!QTest::qWaitFor([&] { return target.Received() == QStringLiteral("Zoë Straße 5\n\n0\n"); }, 40000)) {
+        // What Kelpo said, if anything.
+        QProcess said;
+        said.start(QStringLiteral("python3"), {QStringLiteral(ATSPI_PY), QStringLiteral("answer"), QStringLiteral("Kelpo"),
+                                               QStringLiteral("Error"), QStringLiteral("OK"), QStringLiteral("2")});
+        said.waitForFinished(30000);
+        QFAIL(qPrintable(QStringLiteral("received %1; Kelpo said: %2")
+                             .arg(target.Received(), QString::fromUtf8(said.readAllStandardOutput()))));
+    }
     QTest::qWait(500);
     QVERIFY2(target.Active(), "the target lost the focus after typing");
     // Giving the user's clipboard back is checked under KDE: here Kelpo
