@@ -166,7 +166,7 @@ void TstKelpoTypeGnome::pastesWhatTheLayoutLacks()
     TypeTarget target(tmp.filePath("typed.txt"));
     QVERIFY(target.Id != 0);
     QTRY_VERIFY_WITH_TIMEOUT(target.Active(), 10000);
-    QTest::qWait(400);
+    QTest::qWait(1000);  // Kelpo looks at the focus every 100 ms, slower under the sanitizers
 
     QProcess *consent = Atspi(this, {QStringLiteral("consent"), QStringLiteral("60")});
     helpers_ << consent;
