@@ -10,16 +10,16 @@ namespace {
 // ("News=1,Work=3"), every further line an item: its name, then the fields
 // that are not empty or zero as "key=value" in the order site, keys, comm,
 // g (the membership text), last, ends, freq, count, and "done" when Done.
-DataSet Data(const QStringList &spec)
+DataSet Data(const QStringList &lines)
 {
     DataSet d;
-    const QStringList groups = spec.value(0).split(',', Qt::SkipEmptyParts);
+    const QStringList groups = lines.value(0).split(',', Qt::SkipEmptyParts);
     for (const QString &g : groups) {
         const qsizetype eq = g.lastIndexOf('=');
         d.GroupTable[size_t(++d.NumGroups)] = GroupData{g.left(eq), g.mid(eq + 1).toInt()};
     }
-    for (qsizetype i = 1; i < spec.size(); ++i) {
-        const QStringList parts = spec[i].split(';');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        const QStringList parts = lines[i].split(';');
         Rec r;
         r.Name = parts[0];
         for (qsizetype k = 1; k < parts.size(); ++k) {
@@ -51,13 +51,13 @@ DataSet Data(const QStringList &spec)
     return d;
 }
 
-// The same form back, for comparing.
-QStringList Spec(const DataSet &d)
+// A data set in that compact form, for comparing.
+QStringList Compact(const DataSet &d)
 {
     QStringList groups;
     for (int k = 1; k <= d.NumGroups; ++k)
         groups << d.GroupTable[size_t(k)].GroupName + '=' + QString::number(d.GroupTable[size_t(k)].GroupNumber);
-    QStringList spec{groups.join(',')};
+    QStringList lines{groups.join(',')};
     for (const Rec &r : d.Items) {
         QString s = r.Name;
         const auto text = [&](const char *key, const QString &value) {
@@ -78,9 +78,9 @@ QStringList Spec(const DataSet &d)
         number("count", r.Count);
         if (r.Done)
             s += ";done";
-        spec << s;
+        lines << s;
     }
-    return spec;
+    return lines;
 }
 
 QString ReportText(const MergeReport &r)
@@ -240,7 +240,7 @@ private slots:
         MergeReport r;
         const DataSet merged =
             MergeData(Data(base), Data(ours), Data(outside), keepMissing ? Missing::Kept : Missing::Deleted, &r);
-        QCOMPARE(Spec(merged), expected);
+        QCOMPARE(Compact(merged), expected);
         QCOMPARE(ReportText(r), report);
     }
 
@@ -407,7 +407,7 @@ private slots:
         Model model;
         RestoreInto(Data(changed), model);
         QCOMPARE(SameData(data, model), same);
-        QCOMPARE(Spec(SnapshotOf(model)), changed);
+        QCOMPARE(Compact(SnapshotOf(model)), changed);
         RestoreInto(data, model);
         QVERIFY(SameData(data, model));
         QCOMPARE(model.FindEntry("a")->Site, QString("s"));
