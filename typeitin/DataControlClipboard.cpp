@@ -22,18 +22,6 @@ const char *const TextFormats[] = {"text/plain;charset=utf-8", "text/plain", "UT
 
 using Content = QList<std::pair<QByteArray, QByteArray>>;  // format, bytes
 
-void WriteAll(int fd, const QByteArray &bytes)
-{
-    for (qsizetype done = 0; done < bytes.size();) {
-        const ssize_t n = write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;  // the reader went away
-        done += n;
-    }
-}
-
 }  // namespace
 
 struct DataControlClipboard::Impl {

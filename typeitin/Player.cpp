@@ -98,16 +98,26 @@ QVector<char32_t> Player::Characters(const QVector<ScriptElement> &elements) con
     return out;
 }
 
+// One that shows nothing is named by its code.
+QString Player::Shown(const QVector<char32_t> &characters)
+{
+    QStringList shown;
+    for (const char32_t ch : characters) {
+        const QString text = QString::fromUcs4(&ch, 1);
+        shown << (text.size() == 1 && !text.at(0).isPrint()
+                      ? QStringLiteral("U+") + QString::number(uint(ch), 16).toUpper().rightJustified(4, QLatin1Char('0'))
+                      : text);
+    }
+    return shown.join(QLatin1Char(' '));
+}
+
 QString Player::PasteOfferText(const QVector<char32_t> &missing)
 {
-    QString shown;
-    for (const char32_t ch : missing)
-        shown += (shown.isEmpty() ? QString() : QStringLiteral(" ")) + QString::fromUcs4(&ch, 1);
     return QStringLiteral("The keyboard layout in use has no key for %1, and this desktop types only what the "
                           "layout has.\nKelpo can type the rest and paste %2 into the form through the clipboard "
                           "(your clipboard is put back afterwards). Some fields refuse pasting: check the form "
                           "afterwards.")
-        .arg(shown, missing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+        .arg(Shown(missing), missing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
 void Player::SendKey(char32_t ch)

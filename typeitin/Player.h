@@ -57,6 +57,8 @@ public:
     // then the values of listed variables.
     QVector<char32_t> Characters(const QVector<ScriptElement> &elements) const;
 
+    // Characters as the user reads them, separated by blanks.
+    static QString Shown(const QVector<char32_t> &characters);
     // The question before a run with characters the keyboard cannot type
     // (`missing`), offering to paste them.
     static QString PasteOfferText(const QVector<char32_t> &missing);

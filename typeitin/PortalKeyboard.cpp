@@ -1,5 +1,6 @@
 #include "PortalKeyboard.h"
 
+#include "Player.h"
 #include "PortalRequest.h"
 #include "WaylandKeyboard.h"
 
@@ -124,15 +125,6 @@ QVector<char32_t> Missing(const QVector<char32_t> &characters, const QHash<char3
             missing.append(ch);
     }
     return missing;
-}
-
-// A character as the user reads it; one that shows nothing by its code.
-QString Shown(char32_t ch)
-{
-    const QString text = QString::fromUcs4(&ch, 1);
-    if (text.size() == 1 && !text.at(0).isPrint())
-        return QStringLiteral("U+") + QString::number(uint(ch), 16).toUpper().rightJustified(4, QLatin1Char('0'));
-    return text;
 }
 
 }  // namespace
@@ -660,13 +652,10 @@ QString PortalKeyboard::ClosedText()
 
 QString PortalKeyboard::NotOnLayoutText(const QVector<char32_t> &missing)
 {
-    QStringList shown;
-    for (const char32_t ch : missing)
-        shown << Shown(ch);
     return QStringLiteral("Type It In cannot type %1 into this window: the keyboard layout in use has no key for "
                           "%2, and this desktop types only what the layout has. Nothing was typed.\nSwitch to a "
                           "layout that has %2, or type %3 yourself.")
-        .arg(shown.join(QLatin1Char(' ')),
+        .arg(Player::Shown(missing),
              missing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"),
              missing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }

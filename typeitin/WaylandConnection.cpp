@@ -1,11 +1,26 @@
 #include "WaylandConnection.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <unistd.h>
 
 #include <wayland-client.h>
 
 namespace kelpo {
+
+bool WriteAll(int fd, const QByteArray &bytes)
+{
+    for (qsizetype done = 0; done < bytes.size();) {
+        const ssize_t n = write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return true;
+}
 
 void WaylandConnection::Announced(void *data, wl_registry *, uint32_t name, const char *interface, uint32_t version)
 {

@@ -3,6 +3,7 @@
 // the one protocol global a Type It In service needs (the virtual keyboard,
 // the window list, the clipboard). Its owner makes and destroys the
 // protocol's objects; the connection binds and releases the rest.
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -13,6 +14,10 @@ struct wl_seat;
 struct wl_interface;
 
 namespace kelpo {
+
+// Writes all of `bytes` to a file descriptor handed over a connection (a
+// keymap, a clipboard's content); false when the other end went away.
+bool WriteAll(int fd, const QByteArray &bytes);
 
 class WaylandConnection {
 public:

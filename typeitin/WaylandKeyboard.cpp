@@ -104,15 +104,10 @@ struct WaylandKeyboard::Impl {
         if (fd < 0)
             return false;
         // The compositor reads the keymap with its terminating zero.
-        const qsizetype size = text.size() + 1;
-        bool written = true;
-        for (qsizetype done = 0; written && done < size;) {
-            const ssize_t n = write(fd, text.constData() + done, size_t(size - done));
-            written = n > 0;
-            done += n > 0 ? n : 0;
-        }
+        const QByteArray withZero = text + '\0';
+        const bool written = WriteAll(fd, withZero);
         if (written)
-            zwp_virtual_keyboard_v1_keymap(Keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, uint32_t(size));
+            zwp_virtual_keyboard_v1_keymap(Keyboard, WL_KEYBOARD_KEYMAP_FORMAT_XKB_V1, fd, uint32_t(withZero.size()));
         close(fd);
         if (!written || !Sync())
             return false;

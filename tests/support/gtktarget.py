@@ -3,6 +3,7 @@
 # the file named as the argument on every change (first field, second field,
 # count, one a line), as the Qt target does. Prints its X window id (0 on
 # Wayland) once the window is shown; ends on SIGTERM.
+import os
 import signal
 import sys
 
@@ -19,8 +20,11 @@ enters = 0
 
 
 def write(*_):
-    with open(out, "w", encoding="utf-8") as f:
+    # Whole or not at all, as the Qt target's QSaveFile: a reader never sees
+    # the file half written.
+    with open(out + ".new", "w", encoding="utf-8") as f:
         f.write(f"{first.get_text()}\n{second.get_text()}\n{enters}\n")
+    os.replace(out + ".new", out)
 
 
 def enter(entry):
