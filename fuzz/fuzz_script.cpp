@@ -27,6 +27,12 @@ QString Rebuilt(const QVector<ScriptElement> &elements)
 {
     QString out;
     for (const ScriptElement &e : elements) {
+        if (!e.Name.isEmpty()) {
+            // Groups, steps and the keys a variable may stand in for.
+            FUZZ_CHECK(e.Name.startsWith(QLatin1Char('{')) && e.Name.endsWith(QLatin1Char('}')));
+            out += e.Name;
+            continue;
+        }
         switch (e.Type) {
         case ScriptElement::Kind::Character: {
             // Not QString::fromUcs4: it would take U+FEFF for a byte order mark.
@@ -43,10 +49,8 @@ QString Rebuilt(const QVector<ScriptElement> &elements)
             FUZZ_CHECK(!KeyName(e.VirtualKey).isEmpty());
             out += QLatin1Char('{') + KeyName(e.VirtualKey) + QLatin1Char('}');
             break;
-        case ScriptElement::Kind::Group:
-            FUZZ_CHECK(e.Name.startsWith(QLatin1Char('{')) && e.Name.endsWith(QLatin1Char('}')));
-            out += e.Name;
-            break;
+        default:
+            FUZZ_CHECK(false);  // every other element has its name
         }
     }
     return out;
@@ -76,13 +80,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     player.VariableValue = [&](const QString &name) { return vars.Value(name); };
     player.SlowDown = [] { return true; };
     player.SlowDownWait = [] {};
+    player.DelayWait = [](int ms) { FUZZ_CHECK(ms >= 0 && ms <= LongestDelayMs); };
     bool nested = true;
     // A Type pressed while the script's events are handled types nothing.
     player.ProcessEvents = [&] { nested = nested && !player.Play(QStringLiteral("x"), 7); };
 
     qsizetype typed = CodePoints(script).size();
     for (const ScriptElement &e : elements)
-        if (e.Type == ScriptElement::Kind::Group && vars.IndexOfName(e.Name) >= 0)
+        if (!e.Name.isEmpty() && vars.IndexOfName(e.Name) >= 0)
             typed += CodePoints(vars.Value(e.Name)).size();
 
     fuzz::WithinHeapBound(size, [&] { FUZZ_CHECK(player.Play(script, 5)); }, 1024);

@@ -19,6 +19,7 @@
 #include "Player.h"
 #include "support/KWin.h"
 #include "support/KelpoTypeRun.h"
+#include "support/StepsScript.h"
 #include "support/TypeTarget.h"
 
 using namespace kelpo;
@@ -120,6 +121,8 @@ void TstKelpoTypeKde::typesOrNamesWhatIsMissing_data()
     QTest::newRow("characters the layout lacks, pasted")
         << QString::fromUtf8("Zo\xc3\xab {city}{tab}") << city << QString::fromUtf8("Zo\xc3\xab Stra\xc3\x9f" "e 5\n\n0\n")
         << missing << "Paste them" << "wayland";
+    QTest::newRow("keys by name and steps")
+        << steps::Script << QByteArray() << steps::Expected << QVector<char32_t>{} << "" << "wayland";
     QTest::newRow("X11 window, characters the layout lacks, pasted")
         << QString::fromUtf8("Zo\xc3\xab {city}{tab}") << city << QString::fromUtf8("Zo\xc3\xab Stra\xc3\x9f" "e 5\n\n0\n")
         << missing << "Paste them" << "xcb";

@@ -1,6 +1,6 @@
 // The keystroke player against a keyboard that records every event: the
-// exact sequences for keys, characters, variables and brace groups, the
-// slow-down pauses and the event passes, and the target tracking.
+// exact sequences for keys, characters, variables, brace groups and steps,
+// the slow-down pauses and the event passes, and the target tracking.
 #include <QtTest>
 
 #include "Player.h"
@@ -36,6 +36,7 @@ struct Fixture {
         player.SlowDown = [slow] { return slow; };
         player.ProcessEvents = [this] { keys.Log << QStringLiteral("ev"); };
         player.SlowDownWait = [this] { keys.Log << QStringLiteral("wait"); };
+        player.DelayWait = [this](int ms) { keys.Log << QStringLiteral("delay%1").arg(ms); };
     }
 };
 
@@ -100,6 +101,24 @@ void TestPlayer::play_data()
     QTest::newRow("slow: Ctrl+Alt character") << "@" << none << true << "+17 +18 +81 -81 wait -17 -18 ev";
     QTest::newRow("slow: variable") << "{v}" << QStringList{"{v}=a1"} << true << "+65 -65 wait +49 -49 wait ev";
     QTest::newRow("slow: no key for it") << QString::fromUtf8("€") << none << true << "unmapped8364 wait ev";
+
+    QTest::newRow("more keys") << "{backspace}{Delete}{ESC}{home}{end}{pgup}{PGDN}" << none << false
+                               << "+8 -8 ev +46 -46 ev +27 -27 ev +36 -36 ev +35 -35 ev +33 -33 ev +34 -34 ev";
+    QTest::newRow("{space}") << "a{Space}b" << none << false << "+65 -65 ev +32 -32 ev +66 -66 ev";
+    QTest::newRow("{delay N}") << "{delay 250}x{DELAY   7}" << none << false << "delay250 ev +88 -88 ev delay7 ev";
+    QTest::newRow("{delay} past the longest") << "{delay 99999999999999}" << none << false << "delay60000 ev";
+    QTest::newRow("{delay 0}") << "{delay 0}" << none << false << "ev";
+    QTest::newRow("not a delay") << "{delay}{delay x}{delay -5}{delay5}{ delay 5}" << none << false
+                                 << "ev ev ev ev ev";
+    // Select all, then delete; with the slow-down after each key.
+    QTest::newRow("{clear}") << "{clear}" << none << false << "+17 +65 -65 -17 +46 -46 ev";
+    QTest::newRow("slow: {clear}") << "{CLEAR}" << none << true << "+17 +65 -65 wait -17 +46 -46 wait ev";
+    // A variable named like a new key or step is typed as before; the keys a
+    // script has always had stay keys.
+    QTest::newRow("variables named like steps")
+        << "{Space}{esc}{delay 5}{clear}" << QStringList{"{space}=s", "{esc}=e", "{delay 5}=d", "{clear}=c"}
+        << false << "+83 -83 ev +69 -69 ev +68 -68 ev +67 -67 ev";
+    QTest::newRow("{tab} stays a key") << "{tab}" << QStringList{"{tab}=t"} << false << "+9 -9 ev";
 }
 
 void TestPlayer::play()
@@ -122,7 +141,10 @@ void TestPlayer::announcesTextBeforeTyping_data()
     // groups type no character.
     QTest::newRow("characters and keys") << QString::fromUtf8("a€{tab}b{enter}😀") << QString::fromUtf8("a€b😀");
     QTest::newRow("variables") << QString::fromUtf8("{email}✗{v}{foo}{}") << QString::fromUtf8("jörg@x✗{tab}");
-    QTest::newRow("nothing to type") << "{up}{foo}" << "";
+    QTest::newRow("nothing to type") << "{up}{foo}{esc}{delay 9}" << "";
+    // Selecting all takes the letter's key, which a keyboard that makes its
+    // own keys must have.
+    QTest::newRow("clear") << "{clear}b" << "ab";
 }
 
 // Before the first key, after bringing the target to the front, the

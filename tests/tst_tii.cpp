@@ -8,12 +8,15 @@
 #include <QAccessible>
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
 #include <functional>
+#include <memory>
 
+#include "Script.h"
 #include "Tii.h"
 
 using namespace kelpo;
@@ -80,6 +83,7 @@ private slots:
     void keyboardWaysOut_data();
     void keyboardWaysOut();
     void variablePicks();
+    void scriptMenuInsertsKeysAndSteps();
     void resizeRules_data();
     void resizeRules();
 };
@@ -165,6 +169,10 @@ void TestTii::keys_data()
         << "a{Email}b" << 8 << 8 << one(Qt::Key_Backspace) << "ab" << 1;
     QTest::newRow("backspace after {first name}")
         << "{first name}" << 12 << 12 << one(Qt::Key_Backspace) << "" << 0;
+    QTest::newRow("backspace after {Esc}") << "a{Esc}" << 6 << 6 << one(Qt::Key_Backspace) << "a" << 1;
+    QTest::newRow("backspace after {delay 500}") << "{delay 500}" << 11 << 11 << one(Qt::Key_Backspace) << "" << 0;
+    QTest::newRow("backspace after {CLEAR}") << "x{CLEAR}" << 8 << 8 << one(Qt::Key_Backspace) << "x" << 1;
+    QTest::newRow("backspace after {delay x}, no step") << "{delay x}" << 9 << 9 << one(Qt::Key_Backspace) << "{delay x" << 8;
     QTest::newRow("backspace after {foo}, no variable") << "{foo}" << 5 << 5 << one(Qt::Key_Backspace) << "{foo" << 4;
     QTest::newRow("backspace takes the nearest brace") << "{a{tab}" << 7 << 7 << one(Qt::Key_Backspace) << "{a" << 2;
     QTest::newRow("backspace after } with no {") << "a}" << 2 << 2 << one(Qt::Key_Backspace) << "a" << 1;
@@ -365,6 +373,31 @@ void TestTii::variablePicks()
     QCOMPARE(editor.form.Text(), QStringLiteral("Dear {email}{email},"));
     editor.form.SetVariableNames({});
     QCOMPARE(list->count(), 0);
+}
+
+// The context menu offers every key and step by a name the player knows,
+// and inserts it at the caret as the variable list does.
+void TestTii::scriptMenuInsertsKeysAndSteps()
+{
+    Editor editor;
+    editor.SetText(QStringLiteral("ab"), 1, 1);
+    std::unique_ptr<QMenu> menu(editor.form.CreateScriptMenu(QPoint()));
+    QMenu *insert = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->menu() && a->text() == QStringLiteral("Insert Key or Step"))
+            insert = a->menu();
+    QVERIFY(insert);
+    QStringList tokens;
+    for (QAction *a : insert->actions()) {
+        const QString token = a->text().section(QLatin1Char(':'), 0, 0);
+        QVERIFY2(BraceElement(UpperAZ(token.mid(1, token.size() - 2))).Type != ScriptElement::Kind::Group,
+                 qPrintable(token));
+        tokens << token;
+    }
+    QVERIFY(tokens.contains(QStringLiteral("{delay 1000}")) && tokens.contains(QStringLiteral("{esc}")));
+    insert->actions().constLast()->trigger();
+    QCOMPARE(editor.form.Text(), QStringLiteral("a{right}b"));
+    QCOMPARE(editor.Caret(), 8);
 }
 
 void TestTii::resizeRules_data()

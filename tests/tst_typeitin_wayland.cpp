@@ -15,6 +15,7 @@
 #include "Player.h"
 #include "SessionKeyboard.h"
 #include "WaylandKeyboard.h"
+#include "support/StepsScript.h"
 #include "support/Sway.h"
 
 using namespace kelpo;
@@ -66,6 +67,7 @@ void TestTypeItInWayland::typesExactly_data()
     const QString many = DistinctCjk(300);
     QTest::newRow("more distinct characters than a keymap holds")
         << "A" + many + "{tab}" + many.left(2) << "A" + many + "\n" + many.left(2) + "\n0\n";
+    QTest::newRow("keys by name and steps") << steps::Script << steps::Expected;
 }
 
 void TestTypeItInWayland::typesExactly()

@@ -12,6 +12,7 @@
 #include "Player.h"
 #include "X11Keyboard.h"
 #include "support/KeylessText.h"
+#include "support/StepsScript.h"
 #include "support/TypeTarget.h"
 
 using namespace kelpo;
@@ -24,6 +25,7 @@ private slots:
     void cleanupTestCase();
     void typesIntoTarget_data();
     void typesIntoTarget();
+    void keysByNameAndSteps();
     void keylessCharacters_data();
     void keylessCharacters();
     void withoutWindowManager();
@@ -112,6 +114,28 @@ void TestTypeItInX11::typesIntoTarget()
     QVERIFY(player.Play(script, player.TargetWindow()));
     QCOMPARE(keyboard.ForegroundWindow(), target.Id);
     QTRY_COMPARE_WITH_TIMEOUT(target.Received(), expected, 10000);
+}
+
+// The keys pressed by name and the steps, under a layout whose letters are
+// not where "us" has them: the field is emptied with the layout's own "a".
+void TestTypeItInX11::keysByNameAndSteps()
+{
+    bool ok = false;
+    RunTool("setxkbmap", {"-layout", "fr"}, &ok);
+    QVERIFY(ok);
+    X11Keyboard keyboard;
+    QVERIFY2(keyboard.Available(), qPrintable(keyboard.Problem()));
+    Player player(keyboard);
+    QTemporaryDir dir;
+    TypeTarget target(dir.filePath("typed.txt"));
+    QVERIFY(target.Id != 0);
+    QVERIFY(keyboard.BringToFront(target.Id));
+
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(player.Play(steps::Script, target.Id));
+    QCOMPARE_GE(clock.elapsed(), steps::DelayMs);
+    QTRY_COMPARE_WITH_TIMEOUT(target.Received(), steps::Expected, 10000);
 }
 
 void TestTypeItInX11::keylessCharacters_data()

@@ -12,16 +12,47 @@ namespace kelpo {
 // digits use their upper-case character code ('A'..'Z' = 65..90, '0'..'9' =
 // 48..57); other keys get codes of the keyboard's own choosing.
 namespace vk {
+constexpr int Backspace = 8;
 constexpr int Tab = 9;
 constexpr int Return = 13;
 constexpr int Shift = 16;
 constexpr int Control = 17;
 constexpr int Alt = 18;
+constexpr int Escape = 27;
+constexpr int PageUp = 33;
+constexpr int PageDown = 34;
+constexpr int End = 35;
+constexpr int Home = 36;
 constexpr int Left = 37;
 constexpr int Up = 38;
 constexpr int Right = 39;
 constexpr int Down = 40;
+constexpr int Delete = 46;
 }  // namespace vk
+
+// A key pressed by name: the keysym it sends and its place on a real
+// keyboard (evdev code), where a keyboard that makes its own keys puts it.
+struct NamedKey {
+    int VirtualKey;
+    quint32 Keysym;
+    int Place;
+};
+
+inline constexpr NamedKey NamedKeys[] = {
+    {vk::Shift, 0xffe1, 42},     {vk::Control, 0xffe3, 29},  {vk::Alt, 0xffe9, 56},   {vk::Tab, 0xff09, 15},
+    {vk::Return, 0xff0d, 28},    {vk::Left, 0xff51, 105},    {vk::Up, 0xff52, 103},   {vk::Right, 0xff53, 106},
+    {vk::Down, 0xff54, 108},     {vk::Backspace, 0xff08, 14}, {vk::Delete, 0xffff, 111}, {vk::Escape, 0xff1b, 1},
+    {vk::Home, 0xff50, 102},     {vk::End, 0xff57, 107},     {vk::PageUp, 0xff55, 104}, {vk::PageDown, 0xff56, 109},
+};
+
+// The named key of a virtual-key code; null for a character's key.
+inline const NamedKey *NamedKeyOf(int virtualKey)
+{
+    for (const NamedKey &key : NamedKeys)
+        if (key.VirtualKey == virtualKey)
+            return &key;
+    return nullptr;
+}
 
 // Which key, with which shift keys held, types a character.
 struct KeyStroke {

@@ -11,26 +11,34 @@ namespace kelpo {
 
 namespace {
 
+// Ctrl and this letter select the whole field.
+constexpr char32_t SelectAllLetter = U'a';
+
 void ProcessPendingEvents()
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents();
 }
 
-// One tick of a 2 ms timer; events keep being handled until it fires.
-void WaitOneTick()
+// Waits `ms` milliseconds; events keep being handled until the time is up.
+void WaitFor(int ms)
 {
     if (!QCoreApplication::instance()) {
-        QThread::msleep(2);
+        QThread::msleep(ulong(ms));
         return;
     }
     QTimer typeDelay;
     typeDelay.setTimerType(Qt::PreciseTimer);
-    typeDelay.setInterval(2);
-    QObject::connect(&typeDelay, &QTimer::timeout, &typeDelay, &QTimer::stop);
-    typeDelay.start();
+    typeDelay.setSingleShot(true);
+    typeDelay.start(ms);
     while (typeDelay.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// One tick of a 2 ms timer.
+void WaitOneTick()
+{
+    WaitFor(2);
 }
 
 }  // namespace
@@ -41,6 +49,7 @@ Player::Player(Keyboard &keyboard)
       SlowDown([] { return false; }),
       ProcessEvents(ProcessPendingEvents),
       SlowDownWait(WaitOneTick),
+      DelayWait(WaitFor),
       Keys(keyboard)
 {
 }
@@ -65,17 +74,27 @@ bool Player::Play(const QString &script, quint64 target)
     for (const ScriptElement &e : elements) {
         if (Keys.Interrupted())
             break;
-        switch (e.Type) {
-        case ScriptElement::Kind::Character:
-            SendKey(e.Character);
-            break;
-        case ScriptElement::Kind::Key:
-            SimulateKeystroke(e.VirtualKey);
-            break;
-        case ScriptElement::Kind::Group:
-            if (InVars && InVars(e.Name))
-                SendVariable(e.Name);
-            break;
+        if (IsVariable(e)) {
+            SendVariable(e.Name);
+        } else {
+            switch (e.Type) {
+            case ScriptElement::Kind::Character:
+                SendKey(e.Character);
+                break;
+            case ScriptElement::Kind::Key:
+                SimulateKeystroke(e.VirtualKey);
+                break;
+            case ScriptElement::Kind::Group:
+                break;
+            case ScriptElement::Kind::Delay:
+                PastePending();
+                if (DelayWait && e.Milliseconds > 0)
+                    DelayWait(e.Milliseconds);
+                break;
+            case ScriptElement::Kind::Clear:
+                ClearField();
+                break;
+            }
         }
         if (ProcessEvents)
             ProcessEvents();
@@ -86,14 +105,23 @@ bool Player::Play(const QString &script, quint64 target)
     return true;
 }
 
+bool Player::IsVariable(const ScriptElement &e) const
+{
+    return !e.Name.isEmpty() && InVars && InVars(e.Name);
+}
+
 QVector<char32_t> Player::Characters(const QVector<ScriptElement> &elements) const
 {
     QVector<char32_t> out;
     for (const ScriptElement &e : elements) {
-        if (e.Type == ScriptElement::Kind::Character)
+        if (IsVariable(e)) {
+            if (VariableValue)
+                out.append(CodePoints(VariableValue(e.Name)));
+        } else if (e.Type == ScriptElement::Kind::Character) {
             out.append(e.Character);
-        else if (e.Type == ScriptElement::Kind::Group && InVars && InVars(e.Name) && VariableValue)
-            out.append(CodePoints(VariableValue(e.Name)));
+        } else if (e.Type == ScriptElement::Kind::Clear) {
+            out.append(SelectAllLetter);
+        }
     }
     return out;
 }
@@ -160,6 +188,19 @@ void Player::PastePending()
     if (!Keys.Interrupted())
         Keys.PasteText(Pending);
     Pending.clear();
+}
+
+void Player::ClearField()
+{
+    PastePending();
+    SimulateKeyDown(vk::Control);
+    const KeyStroke key = Keys.KeyScan(SelectAllLetter);
+    if (key.Found)
+        SimulateKeystroke(key.VirtualKey);
+    else
+        Keys.TypeUnmapped(SelectAllLetter);
+    SimulateKeyUp(vk::Control);
+    SimulateKeystroke(vk::Delete);
 }
 
 void Player::SimulateKeystroke(int virtualKey)

@@ -26,6 +26,9 @@ public:
     // The slow-down pause: one tick of a 2 ms timer, handling events while it
     // runs. Default: exactly that.
     std::function<void()> SlowDownWait;
+    // The pause of "{delay N}": N milliseconds, handling events while it
+    // runs. Default: exactly that.
+    std::function<void(int ms)> DelayWait;
     // The main window's own id: never taken as the target.
     quint64 MainWindow = 0;
 
@@ -64,6 +67,10 @@ public:
     static QString PasteOfferText(const QVector<char32_t> &missing);
 
 private:
+    // Is the element a variable's place rather than its key or step?
+    bool IsVariable(const ScriptElement &e) const;
+    // Empties the focused field: selects all of it, then deletes it.
+    void ClearField();
     void SlowDownPause();
     // Pastes the characters the keyboard cannot type collected so far.
     void PastePending();

@@ -35,7 +35,7 @@ constexpr uint KeyboardDevice = 1;
 // persist_mode: keep the permission until the user takes it back.
 constexpr uint PersistUntilRevoked = 2;
 
-// Keysyms of the keys typed by name.
+// Keysyms of the keys pressed here without a virtual-key code.
 constexpr quint32 ShiftL = 0xffe1;
 constexpr quint32 ControlL = 0xffe3;
 constexpr quint32 AltL = 0xffe9;
@@ -44,18 +44,8 @@ constexpr quint32 ReturnSym = 0xff0d;
 
 quint32 KeysymOfKey(int virtualKey)
 {
-    switch (virtualKey) {
-    case vk::Shift: return ShiftL;
-    case vk::Control: return ControlL;
-    case vk::Alt: return AltL;
-    case vk::Tab: return TabSym;
-    case vk::Return: return ReturnSym;
-    case vk::Left: return 0xff51;
-    case vk::Up: return 0xff52;
-    case vk::Right: return 0xff53;
-    case vk::Down: return 0xff54;
-    default: break;
-    }
+    if (const NamedKey *key = NamedKeyOf(virtualKey))
+        return key->Keysym;
     if (virtualKey >= 'A' && virtualKey <= 'Z')
         return quint32(virtualKey - 'A' + 'a');
     if (virtualKey >= '0' && virtualKey <= '9')

@@ -2,6 +2,8 @@
 
 #include "Keyboard.h"
 
+#include <algorithm>
+
 namespace kelpo {
 
 QString UpperAZ(const QString &text)
@@ -20,12 +22,67 @@ int KeyNameCode(const QString &upperName)
     static const struct {
         const char *name;
         int code;
-    } keys[] = {{"ENTER", vk::Return}, {"TAB", vk::Tab},   {"UP", vk::Up},
-                {"DOWN", vk::Down},    {"LEFT", vk::Left}, {"RIGHT", vk::Right}};
+    } keys[] = {{"ENTER", vk::Return},     {"TAB", vk::Tab},       {"UP", vk::Up},        {"DOWN", vk::Down},
+                {"LEFT", vk::Left},        {"RIGHT", vk::Right},   {"BACKSPACE", vk::Backspace},
+                {"DELETE", vk::Delete},    {"ESC", vk::Escape},    {"HOME", vk::Home},    {"END", vk::End},
+                {"PGUP", vk::PageUp},      {"PGDN", vk::PageDown}};
     for (const auto &k : keys)
         if (upperName == QLatin1String(k.name))
             return k.code;
     return 0;
+}
+
+namespace {
+
+// The keys a script has always had: they are keys whatever variables exist.
+bool IsFirstKey(int code)
+{
+    return code == vk::Return || code == vk::Tab || (code >= vk::Left && code <= vk::Down);
+}
+
+// N of "DELAY N": one or more blanks, then digits; -1 for any other name.
+int DelayOf(const QString &upperName)
+{
+    static const QLatin1String Delay("DELAY");
+    if (!upperName.startsWith(Delay))
+        return -1;
+    qsizetype i = Delay.size();
+    while (i < upperName.size() && upperName.at(i) == QLatin1Char(' '))
+        ++i;
+    if (i == Delay.size() || i == upperName.size())
+        return -1;
+    qint64 ms = 0;
+    for (; i < upperName.size(); ++i) {
+        const char16_t u = upperName.at(i).unicode();
+        if (u < u'0' || u > u'9')
+            return -1;
+        ms = std::min<qint64>(ms * 10 + (u - u'0'), LongestDelayMs);
+    }
+    return int(ms);
+}
+
+}  // namespace
+
+ScriptElement BraceElement(const QString &upperName)
+{
+    ScriptElement e;
+    e.Name = QLatin1Char('{') + upperName + QLatin1Char('}');
+    if (const int code = KeyNameCode(upperName)) {
+        e.Type = ScriptElement::Kind::Key;
+        e.VirtualKey = code;
+        if (IsFirstKey(code))
+            e.Name.clear();
+    } else if (upperName == QLatin1String("SPACE")) {
+        e.Character = U' ';
+    } else if (upperName == QLatin1String("CLEAR")) {
+        e.Type = ScriptElement::Kind::Clear;
+    } else if (const int ms = DelayOf(upperName); ms >= 0) {
+        e.Type = ScriptElement::Kind::Delay;
+        e.Milliseconds = ms;
+    } else {
+        e.Type = ScriptElement::Kind::Group;
+    }
+    return e;
 }
 
 namespace {
@@ -66,16 +123,7 @@ QVector<ScriptElement> ParseScript(const QString &script)
             if (close >= 0 && close < p)
                 close = script.indexOf(QLatin1Char('}'), p);
             if (close >= 0) {
-                const QString upper = UpperAZ(script.mid(p + 1, close - p - 1));
-                ScriptElement e;
-                if (const int code = KeyNameCode(upper)) {
-                    e.Type = ScriptElement::Kind::Key;
-                    e.VirtualKey = code;
-                } else {
-                    e.Type = ScriptElement::Kind::Group;
-                    e.Name = QLatin1Char('{') + upper + QLatin1Char('}');
-                }
-                out.append(e);
+                out.append(BraceElement(UpperAZ(script.mid(p + 1, close - p - 1))));
                 p = close + 1;
                 continue;
             }

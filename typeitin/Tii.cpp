@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QStyle>
@@ -114,6 +115,12 @@ void TTiiForm::FormCreate()
             ToConvert = true;
     });
     connect(TiiText, &QPlainTextEdit::textChanged, this, &TTiiForm::TiiTextChange);
+    TiiText->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TiiText, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu *menu = CreateScriptMenu(pos);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(TiiText->viewport()->mapToGlobal(pos));
+    });
 
     DoneButton = new QPushButton(style()->standardIcon(QStyle::SP_DialogApplyButton), QStringLiteral("Done"), this);
     DoneButton->setObjectName(QStringLiteral("DoneButton"));
@@ -308,14 +315,48 @@ bool TTiiForm::RemoveBraceName()
     if (open < 0)
         return false;
     const QString group = text.mid(open, caret - open);
-    const bool isKey = KeyNameCode(UpperAZ(group.mid(1, group.size() - 2))) != 0;
-    if (!isKey && !(InVars && InVars(group)))
+    const bool keyOrStep = BraceElement(UpperAZ(group.mid(1, group.size() - 2))).Type != ScriptElement::Kind::Group;
+    if (!keyOrStep && !(InVars && InVars(group)))
         return false;  // the text box removes the "}" alone
     cursor.setPosition(start + int(open));
     cursor.setPosition(start + int(caret), QTextCursor::KeepAnchor);
     cursor.removeSelectedText();
     TiiText->setTextCursor(cursor);
     return true;
+}
+
+QMenu *TTiiForm::CreateScriptMenu(const QPoint &pos)
+{
+    static const struct {
+        const char *token;
+        const char *meaning;
+    } names[] = {
+        {"{delay 1000}", "wait a second (up to 60000 milliseconds)"},
+        {"{clear}", "empty the field"},
+        {"{enter}", nullptr},
+        {"{tab}", nullptr},
+        {"{space}", nullptr},
+        {"{backspace}", nullptr},
+        {"{delete}", nullptr},
+        {"{esc}", nullptr},
+        {"{home}", nullptr},
+        {"{end}", nullptr},
+        {"{pgup}", nullptr},
+        {"{pgdn}", nullptr},
+        {"{up}", nullptr},
+        {"{down}", nullptr},
+        {"{left}", nullptr},
+        {"{right}", nullptr},
+    };
+    QMenu *menu = TiiText->createStandardContextMenu(pos);
+    menu->addSeparator();
+    QMenu *insert = menu->addMenu(QStringLiteral("Insert Key or Step"));
+    for (const auto &name : names) {
+        const QString token = QLatin1String(name.token);
+        const QString label = name.meaning ? token + QStringLiteral(": ") + QLatin1String(name.meaning) : token;
+        insert->addAction(label, this, [this, token] { InsertToken(token); });
+    }
+    return menu;
 }
 
 void TTiiForm::InsertToken(const QString &token)

@@ -2,8 +2,9 @@
 // The Type It In script editor: a small tool window that edits one item's
 // keystroke script. Tab, Enter and the arrow keys become their brace names
 // as they are pressed (Ctrl+Return presses Done, Ctrl+Tab and Ctrl+Shift+Tab
-// leave the text box), variables are inserted from a choice list, and one
-// Backspace removes a whole key or variable name. The window is created once
+// leave the text box), variables are inserted from a choice list, keys and
+// steps from the text box's context menu, and one Backspace removes a whole
+// key, step or variable name. The window is created once
 // and only shown and hidden, so it keeps the place and size the user gave it.
 #include <QDialog>
 #include <QString>
@@ -17,6 +18,7 @@ class QComboBox;
 class QEvent;
 class QKeyEvent;
 class QLabel;
+class QMenu;
 class QPushButton;
 
 namespace kelpo {
@@ -41,6 +43,10 @@ public:
     // set to the edited text, only when the user leaves with Done; any other
     // way out leaves `*keys` as it was.
     bool Edit(const QString &itemName, QString *keys);
+
+    // The text box's context menu: its standard entries, then "Insert Key or
+    // Step" with the names a script may use. The caller owns it.
+    QMenu *CreateScriptMenu(const QPoint &pos);
 
     QLabel *Label1 = nullptr;
     QComboBox *VarList = nullptr;

@@ -12,18 +12,16 @@ namespace kelpo {
 
 namespace {
 
-// The fixed keys at their places on a real keyboard (evdev codes), and the
-// modifier each one sets (none: null).
-const struct {
-    int VirtualKey;
-    int Code;
-    const char *Keysym;
-    const char *Modifier;
-} Fixed[] = {
-    {vk::Shift, 42, "Shift_L", "Shift"}, {vk::Control, 29, "Control_L", "Control"}, {vk::Alt, 56, "Alt_L", "Mod1"},
-    {vk::Tab, 15, "Tab", nullptr},       {vk::Return, 28, "Return", nullptr},     {vk::Left, 105, "Left", nullptr},
-    {vk::Up, 103, "Up", nullptr},        {vk::Right, 106, "Right", nullptr},     {vk::Down, 108, "Down", nullptr},
-};
+// The modifier a fixed key sets; null for the others.
+const char *ModifierOf(int virtualKey)
+{
+    switch (virtualKey) {
+    case vk::Shift: return "Shift";
+    case vk::Control: return "Control";
+    case vk::Alt: return "Mod1";
+    default: return nullptr;
+    }
+}
 
 // The places of the characters' keys (evdev codes): the rows of the main
 // block from "1" to "=", "Q" to "]", "A" to "`" and the backslash to "/",
@@ -63,10 +61,8 @@ quint32 VirtualKeymap::KeysymOf(char32_t ch)
 
 int VirtualKeymap::KeycodeOfKey(int virtualKey)
 {
-    for (const auto &key : Fixed)
-        if (key.VirtualKey == virtualKey)
-            return key.Code + EvdevOffset;
-    return 0;
+    const NamedKey *key = NamedKeyOf(virtualKey);
+    return key ? key->Place + EvdevOffset : 0;
 }
 
 namespace {
@@ -117,21 +113,22 @@ int VirtualKeymap::KeycodeOf(char32_t ch) const
 QByteArray VirtualKeymap::Text() const
 {
     QByteArray codes, symbols, modifiers;
-    const auto addKey = [&](int keycode, const QByteArray &keysym) {
-        codes += "  " + KeyName(keycode) + " = " + QByteArray::number(keycode) + ";\n";
-        symbols += "  key " + KeyName(keycode) + " { [ " + keysym + " ] };\n";
-    };
-    for (const auto &key : Fixed) {
-        addKey(key.Code + EvdevOffset, key.Keysym);
-        if (key.Modifier)
-            modifiers += "  modifier_map " + QByteArray(key.Modifier) + " { " + KeyName(key.Code + EvdevOffset) + " };\n";
-    }
-    for (auto it = Keycodes.constBegin(); it != Keycodes.constEnd(); ++it) {
+    const auto addKey = [&](int keycode, quint32 keysym) {
         char name[64];
-        if (xkb_keysym_get_name(KeysymOf(it.key()), name, sizeof name) <= 0)
-            return {};
-        addKey(it.value(), name);
+        if (xkb_keysym_get_name(keysym, name, sizeof name) <= 0)
+            return false;
+        codes += "  " + KeyName(keycode) + " = " + QByteArray::number(keycode) + ";\n";
+        symbols += "  key " + KeyName(keycode) + " { [ " + QByteArray(name) + " ] };\n";
+        return true;
+    };
+    for (const NamedKey &key : NamedKeys) {
+        addKey(key.Place + EvdevOffset, key.Keysym);
+        if (const char *modifier = ModifierOf(key.VirtualKey))
+            modifiers += "  modifier_map " + QByteArray(modifier) + " { " + KeyName(key.Place + EvdevOffset) + " };\n";
     }
+    for (auto it = Keycodes.constBegin(); it != Keycodes.constEnd(); ++it)
+        if (!addKey(it.value(), KeysymOf(it.key())))
+            return {};
     const QByteArray source = "xkb_keymap {\n"
                               "xkb_keycodes \"kelpo\" {\n  minimum = " + QByteArray::number(MinKeycode) +
                               ";\n  maximum = " + QByteArray::number(MaxKeycode) + ";\n" + codes +

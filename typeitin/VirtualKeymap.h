@@ -1,6 +1,6 @@
 #pragma once
 // The keymap of a keyboard that makes its own keys: a few fixed keys (the
-// modifiers, Tab, Return and the arrows) and one key for each character a
+// modifiers and the keys typed by name) and one key for each character a
 // run types, so every character arrives exactly, whatever the user's own
 // layout. Keycodes are XKB's (evdev code + 8). The fixed keys sit where a
 // real keyboard has them, and the characters only on the keys of the main

@@ -581,15 +581,8 @@ struct X11Keyboard::Impl {
 
     KeyCode KeyOfVirtualKey(int virtualKey) const
     {
-        switch (virtualKey) {
-        case vk::Tab: return KeyOf(XK_Tab);
-        case vk::Return: return KeyOf(XK_Return);
-        case vk::Left: return KeyOf(XK_Left);
-        case vk::Up: return KeyOf(XK_Up);
-        case vk::Right: return KeyOf(XK_Right);
-        case vk::Down: return KeyOf(XK_Down);
-        default: break;
-        }
+        if (const NamedKey *key = NamedKeyOf(virtualKey))
+            return KeyOf(key->Keysym);
         if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9')) {
             if (const KeyCode kc = LetterKeys.value(virtualKey))
                 return kc;
