@@ -196,7 +196,7 @@ void TMainForm::TypeCurrentScript(quint64 target, bool inPlace)
         } else {
             ScriptPlayer->Play(script, target);
             if (TypeKeyboard.Interrupted())
-                Dlg.Error(TypeKeyboard.Problem());
+                Dlg.Error(TypeKeyboard.Problem() + QLatin1Char('\n') + ScriptPlayer->Progress());
         }
         TypeKeyboard.TypeInPlace(false);
         TypeKeyboard.PasteUntypable(false);

@@ -213,6 +213,7 @@ void TestPlayer::interruptedPlayStops()
     f.keys.StopAt = 4;  // front5 +65 -65 ev
     QVERIFY(f.player.Play("abc", TargetId));
     QCOMPARE(f.keys.Log.join(' '), QStringLiteral("front5 +65 -65 ev end"));
+    QCOMPARE(f.player.Progress(), QStringLiteral("1 of 3 characters were typed."));
 }
 
 void TestPlayer::pastesWhatCannotBeTyped_data()

@@ -150,7 +150,7 @@ void TstTypeItInMain::typeNothing()
 }
 
 // A run the keyboard had to stop (the focus came back to this program) types
-// nothing more and shows the keyboard's reason.
+// nothing more and shows the keyboard's reason and how far it got.
 void TstTypeItInMain::stoppedTypingSaysSo()
 {
     TypeRun run(QStringLiteral("abc"));
@@ -159,7 +159,8 @@ void TstTypeItInMain::stoppedTypingSaysSo()
     run.f.keyboard.Why = QStringLiteral("Stopped.");
     run.form.TypeItInClick();
     QCOMPARE(run.Log(), QStringLiteral("front5 front5 +65 -65 end"));
-    QCOMPARE(run.f.dialogs.Texts(QStringLiteral("Error")), QStringList{QStringLiteral("Stopped.")});
+    QCOMPARE(run.f.dialogs.Texts(QStringLiteral("Error")),
+             QStringList{QStringLiteral("Stopped.\n1 of 3 characters were typed.")});
 }
 
 void TstTypeItInMain::pasteOnlyWhenChosen_data()

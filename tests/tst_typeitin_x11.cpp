@@ -26,6 +26,7 @@ private slots:
     void typesIntoTarget_data();
     void typesIntoTarget();
     void keysByNameAndSteps();
+    void escapeStopsTheRun();
     void keylessCharacters_data();
     void keylessCharacters();
     void withoutWindowManager();
@@ -136,6 +137,38 @@ void TestTypeItInX11::keysByNameAndSteps()
     QVERIFY(player.Play(steps::Script, target.Id));
     QCOMPARE_GE(clock.elapsed(), steps::DelayMs);
     QTRY_COMPARE_WITH_TIMEOUT(target.Received(), steps::Expected, 10000);
+}
+
+// While a run types, the user's Escape stops it within a key or two; the
+// script's own "{esc}" goes to the target without stopping it. Escape is
+// the user's again once the run is over.
+void TestTypeItInX11::escapeStopsTheRun()
+{
+    X11Keyboard keyboard;
+    QVERIFY2(keyboard.Available(), qPrintable(keyboard.Problem()));
+    Player player(keyboard);
+    QTemporaryDir dir;
+    TypeTarget target(dir.filePath("typed.txt"));
+    QVERIFY(target.Id != 0);
+    QVERIFY(keyboard.BringToFront(target.Id));
+
+    int elements = 0;
+    player.ProcessEvents = [&] {
+        if (++elements == 20)
+            QCOMPARE(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    };
+    QVERIFY(player.Play("a{esc}b" + QString(2000, QLatin1Char('x')), target.Id));
+    QVERIFY(keyboard.Interrupted());
+    QVERIFY2(keyboard.Problem().contains("Escape"), qPrintable(keyboard.Problem()));
+    QTest::qWait(500);  // what was typed has arrived
+    const QString typed = target.Received().section('\n', 0, 0);
+    QVERIFY2(typed.startsWith("abxxx") && typed.size() <= 22, qPrintable(typed));
+
+    player.ProcessEvents = nullptr;
+    QCOMPARE(QProcess::execute("xdotool", {"key", "Escape"}), 0);
+    QVERIFY(player.Play("{tab}c", target.Id));
+    QVERIFY(!keyboard.Interrupted());
+    QTRY_COMPARE(target.Received().section('\n', 1, 1), QStringLiteral("c"));
 }
 
 void TestTypeItInX11::keylessCharacters_data()

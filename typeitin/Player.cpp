@@ -69,6 +69,8 @@ bool Player::Play(const QString &script, quint64 target)
     Keys.BringToFront(target);
     const QVector<ScriptElement> elements = ParseScript(script);
     const QVector<char32_t> characters = Characters(elements);
+    Typed = 0;
+    Total = int(characters.size());
     Untypable = Keys.Untypable(characters);
     Keys.Prepare(characters);
     for (const ScriptElement &e : elements) {
@@ -148,8 +150,14 @@ QString Player::PasteOfferText(const QVector<char32_t> &missing)
         .arg(Shown(missing), missing.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"));
 }
 
+QString Player::Progress() const
+{
+    return QStringLiteral("%1 of %2 characters were typed.").arg(Typed).arg(Total);
+}
+
 void Player::SendKey(char32_t ch)
 {
+    ++Typed;
     if (Untypable.contains(ch)) {
         Pending += QString::fromUcs4(&ch, 1);
         return;

@@ -46,6 +46,8 @@ public:
     // row at once.
     bool Play(const QString &script, quint64 target);
     bool Playing() const { return Busy; }
+    // How far the last run got, for the message after it was interrupted.
+    QString Progress() const;
 
     // Types one character with the shift keys the layout needs.
     void SendKey(char32_t ch);
@@ -78,6 +80,8 @@ private:
     Keyboard &Keys;
     quint64 Target = 0;
     bool Busy = false;
+    int Typed = 0;  // characters of the run typed so far
+    int Total = 0;
     // The characters of the run the keyboard cannot type, and those of them
     // in a row waiting to be pasted together.
     QVector<char32_t> Untypable;

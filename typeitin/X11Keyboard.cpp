@@ -149,6 +149,11 @@ struct X11Keyboard::Impl {
     QVector<KeySym> Plan;
     int PlanDone = 0;
 
+    // Escape is grabbed while a run types (EscapeKey): the user's Escape
+    // stops it instead of reaching the target.
+    KeyCode EscapeKey = 0;
+    bool EscapePressed = false;
+
     Atom NetActiveWindow = 0;
     Atom NetWmCheck = 0;
     Atom WmProtocols = 0;
@@ -417,7 +422,10 @@ struct X11Keyboard::Impl {
         const auto ours = [&](int first, int count) {
             return count == 0 || (first >= ownFirst && first + count - 1 <= ownLast);
         };
-        if (ev.type == MappingNotify) {
+        if (ev.type == KeyPress && EscapeKey && ev.xkey.keycode == EscapeKey) {
+            EscapePressed = true;
+            Why = QStringLiteral("Typing stopped: Escape was pressed.");
+        } else if (ev.type == MappingNotify) {
             const XMappingEvent &m = ev.xmapping;
             if (!(m.request == MappingKeyboard && ours(m.first_keycode, m.count)))
                 Stale = true;
@@ -601,6 +609,36 @@ struct X11Keyboard::Impl {
         XFlush(Dpy);
     }
 
+    // Escape alone, with Caps Lock or Num Lock on or not: window managers
+    // bind Escape with other modifiers (openbox Alt+Escape), and a grab of
+    // those would fail.
+    static constexpr unsigned EscapeModifiers[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+
+    // Grabs Escape on every window for the run; not with the modifiers
+    // another program holds it with already.
+    void GrabEscape()
+    {
+        const KeyCode key = KeyOf(XK_Escape);
+        EscapeKey = 0;
+        if (!key)
+            return;
+        for (const unsigned modifiers : EscapeModifiers) {
+            ErrorTrap trap(Dpy);
+            XGrabKey(Dpy, key, modifiers, DefaultRootWindow(Dpy), False, GrabModeAsync, GrabModeAsync);
+            if (trap.Ok())
+                EscapeKey = key;
+        }
+    }
+
+    void UngrabEscape()
+    {
+        if (!EscapeKey)
+            return;
+        ErrorTrap trap(Dpy);
+        for (const unsigned modifiers : EscapeModifiers)
+            XUngrabKey(Dpy, EscapeKey, modifiers, DefaultRootWindow(Dpy));
+    }
+
     void ReleaseModifiers()
     {
         if (CtrlPressed)
@@ -646,6 +684,17 @@ struct X11Keyboard::Impl {
         const KeyCode kc = KeyOfVirtualKey(virtualKey);
         if (!kc)
             return;
+        // The run's own Escape goes to the target: the grab is let go for it.
+        if (virtualKey == vk::Escape && EscapeKey) {
+            if (down) {
+                Pump();
+                UngrabEscape();
+            } else {
+                Fake(kc, false);
+                GrabEscape();
+                return;
+            }
+        }
         if (down && CtrlHeld && !CtrlPressed && !AltGr) {
             CtrlPressed = KeyOf(XK_Control_L) ? KeyOf(XK_Control_L) : KeyOf(XK_Control_R);
             if (CtrlPressed)
@@ -885,6 +934,8 @@ struct X11Keyboard::Impl {
     void Prepare(const QVector<char32_t> &text)
     {
         Pump();
+        EscapePressed = false;
+        GrabEscape();
         Plan.clear();
         PlanDone = 0;
         for (const char32_t ch : text)
@@ -987,7 +1038,11 @@ quint64 X11Keyboard::ForegroundWindow()
 
 bool X11Keyboard::BringToFront(quint64 window)
 {
-    return d->Dpy && window != 0 && d->Activate(Window(window));
+    if (!d->Dpy || window == 0)
+        return false;
+    d->EscapePressed = false;
+    d->Why.clear();
+    return d->Activate(Window(window));
 }
 
 KeyStroke X11Keyboard::KeyScan(char32_t ch)
@@ -1040,6 +1095,15 @@ void X11Keyboard::FinishTyping()
         return;
     d->ReleaseModifiers();
     d->GiveBackKeys();
+    d->UngrabEscape();
+    d->EscapeKey = 0;
+}
+
+bool X11Keyboard::Interrupted() const
+{
+    if (d->Dpy && d->EscapeKey)
+        d->Pump();
+    return d->EscapePressed;
 }
 
 quint64 NativeWindowId(QWidget *widget)

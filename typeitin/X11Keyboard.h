@@ -35,6 +35,9 @@ public:
     // ones are used up.
     void Prepare(const QVector<char32_t> &text) override;
     void TypeUnmapped(char32_t ch) override;
+    // While a run types (from Prepare to FinishTyping) Escape is grabbed:
+    // the user's Escape interrupts it, the run's own "{esc}" passes.
+    bool Interrupted() const override;
     void FinishTyping() override;
 
     // Virtual keys of characters other than letters, digits, Tab and Return
