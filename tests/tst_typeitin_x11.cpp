@@ -117,6 +117,20 @@ void TestTypeItInX11::typesIntoTarget()
     QTRY_COMPARE_WITH_TIMEOUT(target.Received(), expected, 10000);
 }
 
+namespace {
+
+// A target window in front, and a player on the X11 keyboard.
+struct FrontTarget {
+    X11Keyboard keyboard;
+    Player player{keyboard};
+    QTemporaryDir dir;
+    TypeTarget target{dir.filePath("typed.txt")};
+
+    bool Ready() { return keyboard.Available() && target.Id != 0 && keyboard.BringToFront(target.Id); }
+};
+
+}  // namespace
+
 // The keys pressed by name and the steps, under a layout whose letters are
 // not where "us" has them: the field is emptied with the layout's own "a".
 void TestTypeItInX11::keysByNameAndSteps()
@@ -124,19 +138,14 @@ void TestTypeItInX11::keysByNameAndSteps()
     bool ok = false;
     RunTool("setxkbmap", {"-layout", "fr"}, &ok);
     QVERIFY(ok);
-    X11Keyboard keyboard;
-    QVERIFY2(keyboard.Available(), qPrintable(keyboard.Problem()));
-    Player player(keyboard);
-    QTemporaryDir dir;
-    TypeTarget target(dir.filePath("typed.txt"));
-    QVERIFY(target.Id != 0);
-    QVERIFY(keyboard.BringToFront(target.Id));
+    FrontTarget f;
+    QVERIFY2(f.Ready(), qPrintable(f.keyboard.Problem()));
 
     QElapsedTimer clock;
     clock.start();
-    QVERIFY(player.Play(steps::Script, target.Id));
+    QVERIFY(f.player.Play(steps::Script, f.target.Id));
     QCOMPARE_GE(clock.elapsed(), steps::DelayMs);
-    QTRY_COMPARE_WITH_TIMEOUT(target.Received(), steps::Expected, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.target.Received(), steps::Expected, 10000);
 }
 
 // While a run types, the user's Escape stops it within a key or two; the
@@ -144,31 +153,26 @@ void TestTypeItInX11::keysByNameAndSteps()
 // the user's again once the run is over.
 void TestTypeItInX11::escapeStopsTheRun()
 {
-    X11Keyboard keyboard;
-    QVERIFY2(keyboard.Available(), qPrintable(keyboard.Problem()));
-    Player player(keyboard);
-    QTemporaryDir dir;
-    TypeTarget target(dir.filePath("typed.txt"));
-    QVERIFY(target.Id != 0);
-    QVERIFY(keyboard.BringToFront(target.Id));
+    FrontTarget f;
+    QVERIFY2(f.Ready(), qPrintable(f.keyboard.Problem()));
 
     int elements = 0;
-    player.ProcessEvents = [&] {
+    f.player.ProcessEvents = [&] {
         if (++elements == 20)
             QCOMPARE(QProcess::execute("xdotool", {"key", "Escape"}), 0);
     };
-    QVERIFY(player.Play("a{esc}b" + QString(2000, QLatin1Char('x')), target.Id));
-    QVERIFY(keyboard.Interrupted());
-    QVERIFY2(keyboard.Problem().contains("Escape"), qPrintable(keyboard.Problem()));
+    QVERIFY(f.player.Play("a{esc}b" + QString(2000, QLatin1Char('x')), f.target.Id));
+    QVERIFY(f.keyboard.Interrupted());
+    QVERIFY2(f.keyboard.Problem().contains("Escape"), qPrintable(f.keyboard.Problem()));
     QTest::qWait(500);  // what was typed has arrived
-    const QString typed = target.Received().section('\n', 0, 0);
+    const QString typed = f.target.Received().section('\n', 0, 0);
     QVERIFY2(typed.startsWith("abxxx") && typed.size() <= 22, qPrintable(typed));
 
-    player.ProcessEvents = nullptr;
+    f.player.ProcessEvents = nullptr;
     QCOMPARE(QProcess::execute("xdotool", {"key", "Escape"}), 0);
-    QVERIFY(player.Play("{tab}c", target.Id));
-    QVERIFY(!keyboard.Interrupted());
-    QTRY_COMPARE(target.Received().section('\n', 1, 1), QStringLiteral("c"));
+    QVERIFY(f.player.Play("{tab}c", f.target.Id));
+    QVERIFY(!f.keyboard.Interrupted());
+    QTRY_COMPARE(f.target.Received().section('\n', 1, 1), QStringLiteral("c"));
 }
 
 void TestTypeItInX11::keylessCharacters_data()
