@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDir>
 #include <QIcon>
+#include <QKeySequence>
 #include <QLocalSocket>
 #include <QLocale>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "OwnWindows.h"
 #include "PortalKeyboard.h"
 #include "PortalShortcut.h"
+#include "X11Shortcut.h"
 #include "PrivateFiles.h"
 #include "Product.h"
 #include "QtDialogs.h"
@@ -257,7 +259,17 @@ int main(int argc, char *argv[])
     // item's script into the form the user is in. Asked for in the
     // background: a desktop without them only leaves the Type button.
     std::unique_ptr<PortalShortcut> shortcut;
-    if (session.IsWayland()) {
+    std::unique_ptr<X11Shortcut> x11Shortcut;
+    if (!session.IsWayland() && x11Keyboard.Available()) {
+        x11Shortcut = std::make_unique<X11Shortcut>();
+        QObject::connect(x11Shortcut.get(), &X11Shortcut::Activated, &form, &TMainForm::TypeItInShortcut);
+        if (x11Shortcut->Grab(QString::fromLatin1(X11Shortcut::DefaultKeys)))
+            form.TypeItIn->setToolTip(form.TypeItIn->toolTip() + QStringLiteral("\nIn the form: ") +
+                                      QKeySequence(QString::fromLatin1(X11Shortcut::DefaultKeys))
+                                          .toString(QKeySequence::NativeText));
+        else
+            qInfo("%s", qPrintable(x11Shortcut->Problem()));
+    } else if (session.IsWayland()) {
         shortcut = std::make_unique<PortalShortcut>(QDBusConnection::sessionBus());
         QObject::connect(shortcut.get(), &PortalShortcut::Activated, &form, &TMainForm::TypeItInShortcut);
         QObject::connect(shortcut.get(), &PortalShortcut::ProblemChanged, shortcut.get(),

@@ -63,6 +63,8 @@ private Q_SLOTS:
     void cleanupTestCase();
     void typesIntoTarget_data();
     void typesIntoTarget();
+    void shortcutTypesWhereTheUserIs_data();
+    void shortcutTypesWhereTheUserIs();
     void shutdownKeepsFiles();
 };
 
@@ -128,6 +130,46 @@ void TstKelpoTypeX11::typesIntoTarget()
     RunTool("xdotool", {"key", "Return"}, &ok);
     QVERIFY(ok);
     QTRY_COMPARE_WITH_TIMEOUT(target.Received(), QString(TypeRunExpected).replace("\n1\n", "\n2\n"), 5000);
+}
+
+void TstKelpoTypeX11::shortcutTypesWhereTheUserIs_data()
+{
+    QTest::addColumn<bool>("capsLock");
+    QTest::newRow("Ctrl and Alt let go last") << false;
+    QTest::newRow("Caps Lock on") << true;
+}
+
+// Ctrl+Alt+K in the target types the current item's script there, without
+// Kelpo coming to the front; only once all three keys are up, so no typed
+// key meets a held Ctrl or Alt. Caps Lock stays as the user set it.
+void TstKelpoTypeX11::shortcutTypesWhereTheUserIs()
+{
+    QFETCH(bool, capsLock);
+    bool ok = false;
+    RunTool("setxkbmap", {"-layout", "us"}, &ok);
+    QVERIFY(ok);
+    TypeTarget target(tmp_.filePath(QStringLiteral("shortcut-%1.txt").arg(capsLock)));
+    QVERIFY(target.Id != 0);
+    QVERIFY(Activate(target.Id));
+    if (capsLock)
+        RunTool("xdotool", {"key", "Caps_Lock"});
+    const auto lockOff = qScopeGuard([capsLock] {
+        if (capsLock)
+            RunTool("xdotool", {"key", "Caps_Lock"});
+    });
+
+    RunTool("xdotool", {"keydown", "ctrl+alt+k"});
+    QTest::qWait(300);
+    RunTool("xdotool", {"keyup", "k"});
+    QTest::qWait(300);
+    QCOMPARE(target.Received().section('\n', 0, 0), QString());  // Ctrl and Alt are still down
+    RunTool("xdotool", {"keyup", "ctrl+alt"});
+    QTRY_COMPARE_WITH_TIMEOUT(target.Received(), TypeRunExpected, 15000);
+    QCOMPARE(ActiveWindow(), target.Id);
+    // The user's next key: "a" with Caps Lock still on is "A".
+    RunTool("xdotool", {"key", "a"});
+    QTRY_COMPARE_WITH_TIMEOUT(target.Received().section('\n', 1, 1),
+                              TypeRunExpected.section('\n', 1, 1) + (capsLock ? "A" : "a"), 5000);
 }
 
 // Closing saves: the item and the variables come back unchanged, so no key

@@ -9,8 +9,11 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <memory>
+
 #include "Player.h"
 #include "X11Keyboard.h"
+#include "X11Shortcut.h"
 #include "support/KeylessText.h"
 #include "support/StepsScript.h"
 #include "support/TypeTarget.h"
@@ -27,6 +30,7 @@ private slots:
     void typesIntoTarget();
     void keysByNameAndSteps();
     void escapeStopsTheRun();
+    void shortcutKeys();
     void keylessCharacters_data();
     void keylessCharacters();
     void withoutWindowManager();
@@ -173,6 +177,24 @@ void TestTypeItInX11::escapeStopsTheRun()
     QVERIFY(f.player.Play("{tab}c", f.target.Id));
     QVERIFY(!f.keyboard.Interrupted());
     QTRY_COMPARE(f.target.Received().section('\n', 1, 1), QStringLiteral("c"));
+}
+
+// The desktop-wide shortcut takes modifiers and one key; keys another
+// program holds are refused with a reason, and free again once it lets go.
+void TestTypeItInX11::shortcutKeys()
+{
+    auto first = std::make_unique<X11Shortcut>();
+    QVERIFY2(first->Grab("Ctrl+Alt+K"), qPrintable(first->Problem()));
+    X11Shortcut second;
+    QVERIFY(!second.Grab("Ctrl+Alt+K"));
+    QVERIFY2(second.Problem().contains("Another program uses"), qPrintable(second.Problem()));
+    for (const char *notOne : {"K", "Ctrl+Alt+K, Ctrl+J", "Ctrl+Alt+Space", ""}) {
+        QVERIFY(!second.Grab(notOne));
+        QVERIFY2(second.Problem().contains("cannot be the Type It In shortcut"), notOne);
+    }
+    first.reset();
+    QVERIFY2(second.Grab("Ctrl+Alt+K"), qPrintable(second.Problem()));
+    QVERIFY(second.Grab("Shift+Meta+F5"));
 }
 
 void TestTypeItInX11::keylessCharacters_data()
