@@ -106,6 +106,7 @@ TMainForm::TMainForm(const MainServices &services, QWidget *parent)
 
 TMainForm::~TMainForm()
 {
+    CancelType();
     FormDestroy();
 }
 

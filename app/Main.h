@@ -533,6 +533,11 @@ private:
     void PlaceScriptEditor();
     bool IsOwnWindow(quint64 window) const;
     void TypeCurrentScript(quint64 target, bool inPlace);
+    // The rest of a Type once the keyboard is ready for it (or cannot be).
+    void TypeWhenReady(bool ready, const QString &script, quint64 target, bool inPlace);
+    // Gives up a Type still waiting for the keyboard (the window closes).
+    void CancelType();
+    bool typeWaiting_ = false;  // a Type waits for the keyboard to be ready
     void ShowTypeButtonPicture();
     // Each Variables entry is tied to its VarStore line by an id kept
     // beside the line, so renames and values always reach the entry's own

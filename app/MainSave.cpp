@@ -266,10 +266,12 @@ void TMainForm::closeEvent(QCloseEvent *event)
         return;
     }
     const CommandGuard::Command command(commands_);
-    if (FormCloseQuery())
+    if (FormCloseQuery()) {
+        CancelType();
         event->accept();
-    else
+    } else {
         event->ignore();
+    }
 }
 
 }  // namespace kelpo

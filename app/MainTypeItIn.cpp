@@ -152,9 +152,9 @@ void TMainForm::TypeCurrentScript(quint64 target, bool inPlace)
     if (!command)
         return;
     // A Type pressed while a script plays (its events are handled between
-    // keys) is not a second playback.
+    // keys), or while the keyboard gets ready for one, is not a second run.
     const int row = FocusedRow();
-    if (ScriptPlayer->Playing() || row < 0 || FindItem(row) < 0)
+    if (ScriptPlayer->Playing() || typeWaiting_ || row < 0 || FindItem(row) < 0)
         return;
     const QString script = CurItem->Keys;
     if (script.isEmpty()) {
@@ -165,42 +165,64 @@ void TMainForm::TypeCurrentScript(quint64 target, bool inPlace)
         Dlg.Error(QStringLiteral("Type It In does not know yet which window to type into, so nothing was typed.\n"
                                  "Click into the form you want to fill in, then press Type again."));
     } else {
-        // Window events come in while the desktop asks the user for the
-        // permission to type and between keys: nothing changes the items
-        // meanwhile.
-        const CommandGuard::Wait wait(commands_);
-        // The desktop may ask the user first, before Kelpo steps aside. Then
-        // the characters its keyboard cannot type: pasted if the user says
-        // so (some fields refuse pasting, so never without asking),
-        // otherwise nothing is typed. Typed in place, nothing may come
-        // between the user's shortcut and the typing.
-        if (!TypeKeyboard.GetReady()) {
-            Dlg.Error(TypeKeyboard.Problem());
-            return;
-        }
-        const QVector<char32_t> untypable =
-            inPlace ? QVector<char32_t>() : TypeKeyboard.Untypable(ScriptPlayer->Characters(ParseScript(script)));
-        if (!untypable.isEmpty() &&
-            !Dlg.ErrorOffering(Player::PasteOfferText(untypable), QStringLiteral("Paste them")))
-            return;
-        TypeKeyboard.PasteUntypable(!untypable.isEmpty());
-        TypeKeyboard.TypeInPlace(inPlace);
-        if (!TypeKeyboard.BringToFront(target)) {
-            // Keys sent while the target is not in front would land in
-            // whatever has the focus, most likely this program's own fields.
-            const QString why = TypeKeyboard.Problem();
-            Dlg.Error(!why.isEmpty() ? why
-                                     : QStringLiteral("The window to type into could not be brought to the front, "
-                                                      "so nothing was typed.\nClick into the form you want to fill "
-                                                      "in, then press Type again."));
-        } else {
-            ScriptPlayer->Play(script, target);
-            if (TypeKeyboard.Interrupted())
-                Dlg.Error(TypeKeyboard.Problem() + QLatin1Char('\n') + ScriptPlayer->Progress());
-        }
-        TypeKeyboard.TypeInPlace(false);
-        TypeKeyboard.PasteUntypable(false);
+        // The desktop may ask the user first, before Kelpo steps aside. The
+        // window works on meanwhile; the run goes on with the desktop's
+        // answer, after any command that waits.
+        typeWaiting_ = true;
+        TypeKeyboard.GetReady([this, script, target, inPlace](bool ready) {
+            commands_.RunOrQueue([=] {
+                if (!typeWaiting_)
+                    return;  // given up meanwhile
+                typeWaiting_ = false;
+                TypeWhenReady(ready, script, target, inPlace);
+            });
+        });
     }
+}
+
+void TMainForm::TypeWhenReady(bool ready, const QString &script, quint64 target, bool inPlace)
+{
+    const CommandGuard::Command command(commands_, CommandGuard::Access::Reads);
+    if (!ready) {
+        Dlg.Error(TypeKeyboard.Problem());
+        return;
+    }
+    // Window events come in between keys: nothing changes the items
+    // meanwhile.
+    const CommandGuard::Wait wait(commands_);
+    // The characters the keyboard cannot type: pasted if the user says so
+    // (some fields refuse pasting, so never without asking), otherwise
+    // nothing is typed. Typed in place, nothing may come between the user's
+    // shortcut and the typing.
+    const QVector<char32_t> untypable =
+        inPlace ? QVector<char32_t>() : TypeKeyboard.Untypable(ScriptPlayer->Characters(ParseScript(script)));
+    if (!untypable.isEmpty() && !Dlg.ErrorOffering(Player::PasteOfferText(untypable), QStringLiteral("Paste them")))
+        return;
+    TypeKeyboard.PasteUntypable(!untypable.isEmpty());
+    TypeKeyboard.TypeInPlace(inPlace);
+    if (!TypeKeyboard.BringToFront(target)) {
+        // Keys sent while the target is not in front would land in
+        // whatever has the focus, most likely this program's own fields.
+        const QString why = TypeKeyboard.Problem();
+        Dlg.Error(!why.isEmpty() ? why
+                                 : QStringLiteral("The window to type into could not be brought to the front, so "
+                                                  "nothing was typed.\nClick into the form you want to fill in, "
+                                                  "then press Type again."));
+    } else {
+        ScriptPlayer->Play(script, target);
+        if (TypeKeyboard.Interrupted())
+            Dlg.Error(TypeKeyboard.Problem() + QLatin1Char('\n') + ScriptPlayer->Progress());
+    }
+    TypeKeyboard.TypeInPlace(false);
+    TypeKeyboard.PasteUntypable(false);
+}
+
+void TMainForm::CancelType()
+{
+    if (!typeWaiting_)
+        return;
+    typeWaiting_ = false;
+    TypeKeyboard.CancelGetReady();
 }
 
 }  // namespace kelpo

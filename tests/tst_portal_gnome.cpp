@@ -19,6 +19,7 @@
 #include "PortalKeyboard.h"
 #include "SessionKeyboard.h"
 #include "support/TypeTarget.h"
+#include "support/WaitReady.h"
 
 using namespace kelpo;
 
@@ -72,7 +73,7 @@ void TstPortalGnome::typesIntoANativeWindow()
     keyboard.Layout = CompositorLayout;
     keyboard.PermissionTimeoutMs = 60000;
 
-    QVERIFY2(keyboard.GetReady(), qPrintable(keyboard.Problem()));
+    QVERIFY2(WaitReady(keyboard, 60000), qPrintable(keyboard.Problem()));
     Consent.waitForFinished(10000);
     QVERIFY2(Consent.state() == QProcess::NotRunning && Consent.exitCode() == 0, Consent.readAll().constData());
 
@@ -135,6 +136,8 @@ void TstPortalGnome::stepsAsideAfterThePermission()
     keys.Wait = &OwnWindows::Wait;
 
     Player player(keys);
+    QVERIFY2(WaitReady(keys, 60000), qPrintable(keys.Problem()));
+    QVERIFY(own.isVisible());
     QVERIFY2(keys.BringToFront(SessionKeyboard::WaylandWindow), qPrintable(keys.Problem()));
     QVERIFY(!own.isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(target.Active(), 5000);

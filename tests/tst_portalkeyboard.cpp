@@ -1,7 +1,7 @@
 // Typing through the desktop portal's remote desktop interface, against a
 // scripted fake portal (support/fakeportal.cpp) on a private session bus:
 // what the portal is asked and which keysyms it gets, for a granted,
-// refused, failed, unanswered, cancelled and mid-typing closed session, a
+// refused, failed, late, unanswered, given up and mid-typing closed session, a
 // missing portal, characters the layout lacks, and the permission kept for the
 // whole run (version 1) or across runs with a restore token (version 2);
 // and the desktop-wide shortcut through the global shortcuts interface.
@@ -20,6 +20,7 @@
 #include "PortalKeyboard.h"
 #include "PortalShortcut.h"
 #include "WaylandKeyboard.h"
+#include "support/WaitReady.h"
 
 using namespace kelpo;
 
@@ -139,12 +140,12 @@ private:
     QString Name;
 };
 
-// Types a script the way the Type button does: the target first (that is
-// where the permission is asked for), then the script. The problem the
-// user is told about, if any.
+// Types a script the way the Type button does: ready first (that is where
+// the permission is asked for), then the target, then the script. The
+// problem the user is told about, if any.
 QString Type(PortalKeyboard &keys, const QString &script)
 {
-    if (!keys.BringToFront(1))
+    if (!WaitReady(keys) || !keys.BringToFront(1))
         return keys.Problem();
     Player player(keys);
     player.Play(script, 1);
@@ -222,6 +223,8 @@ void TstPortalKeyboard::types_data()
     QTest::newRow("a portal without remote desktop") << QStringList{"--no-interface"} << "us" << "abc" << "" << ""
                                                      << noWay;
     QTest::newRow("no portal") << QStringList{"none"} << "us" << "abc" << "" << "" << noWay;
+    QTest::newRow("a portal that picks its own request paths")
+        << QStringList{"--own-paths"} << "us" << "abc" << Asked << "ffe1 61 62 63" << "";
 }
 
 void TstPortalKeyboard::types()
@@ -282,7 +285,7 @@ void TstPortalKeyboard::pastesWhatTheLayoutLacks()
     keyboard.Clipboard = &clipboard;
 
     // As the Type button does it: ready, asked, pasting on for the run.
-    QVERIFY(keyboard.GetReady());
+    QVERIFY(WaitReady(keyboard));
     QCOMPARE(keyboard.Untypable({U'Z', U'o', U'ë', U' ', U'x', U'漢', U'字'}), (QVector<char32_t>{U'ë', U'漢', U'字'}));
     keyboard.PasteUntypable(true);
     QCOMPARE(Type(keyboard, QStringLiteral("Zoë x漢字")), problem);
@@ -292,43 +295,59 @@ void TstPortalKeyboard::pastesWhatTheLayoutLacks()
              fetched ? QStringLiteral("take,offerë,offer漢字,give back") : QStringLiteral("take,offerë,give back"));
 }
 
-// The permission dialog may stay open as long as the user likes: the
-// window keeps working meanwhile, and the wait ends after a while or when
-// cancelled, taking the dialog away.
+// The permission dialog may stay open as long as the user likes: GetReady
+// returns at once and answers once the user has, the event loop running
+// meanwhile. The wait ends after a while, or when given up (the window
+// closes), which takes the dialog and the session away; given up, there is
+// no answer at all.
 void TstPortalKeyboard::waitsForTheAnswer_data()
 {
+    QTest::addColumn<QStringList>("portal");
     QTest::addColumn<int>("timeoutMs");
-    QTest::addColumn<int>("cancelAfterMs");
-    QTest::addColumn<QString>("problem");
+    QTest::addColumn<bool>("giveUp");  // once the dialog is shown
+    QTest::addColumn<QString>("answer");  // "ready", or the problem
+    QTest::addColumn<QString>("calls");
 
-    QTest::newRow("no answer") << 300 << -1 << PortalKeyboard::NoAnswerText(300);
-    QTest::newRow("cancelled") << 60000 << 300 << PortalKeyboard::CancelledText();
+    const QStringList silent{"--start", "silent"};
+    const QString closed = Asked + QStringLiteral(" RequestClose SessionClose");
+    QTest::newRow("answered after 600 ms") << QStringList{"--start-after", "600"} << 60000 << false << "ready" << Asked;
+    QTest::newRow("no answer") << silent << 300 << false << PortalKeyboard::NoAnswerText(300) << closed;
+    QTest::newRow("given up") << silent << 60000 << true << "" << closed;
+    QTest::newRow("given up, a portal with paths of its own")
+        << (silent + QStringList{"--own-paths"}) << 60000 << true << "" << closed;
 }
 
 void TstPortalKeyboard::waitsForTheAnswer()
 {
+    QFETCH(QStringList, portal);
     QFETCH(int, timeoutMs);
-    QFETCH(int, cancelAfterMs);
-    QFETCH(QString, problem);
+    QFETCH(bool, giveUp);
+    QFETCH(QString, answer);
+    QFETCH(QString, calls);
 
     PrivateBus bus;
     QVERIFY(bus.Up());
-    QVERIFY(bus.StartPortal({QStringLiteral("--start"), QStringLiteral("silent")}));
+    QVERIFY(bus.StartPortal(portal));
     PortalKeyboard keyboard(bus.Connection);
     keyboard.PermissionTimeoutMs = timeoutMs;
     int ticks = 0;
     QTimer ticker;
     connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
     ticker.start(20);
-    if (cancelAfterMs >= 0)
-        QTimer::singleShot(cancelAfterMs, this, [&] { keyboard.CancelWaiting(); });
-    QElapsedTimer clock;
-    clock.start();
-    QCOMPARE(Type(keyboard, QStringLiteral("abc")), problem);
-    QVERIFY(clock.elapsed() < 10000);
+    QString answered;
+    keyboard.GetReady([&](bool ready) { answered = ready ? QStringLiteral("ready") : keyboard.Problem(); });
+    QVERIFY(answered.isEmpty());
+    if (giveUp) {
+        QTRY_VERIFY(bus.Calls().endsWith(QLatin1String("Start")));
+        QTest::qWait(100);
+        keyboard.CancelGetReady();
+    }
+    QTRY_COMPARE(bus.Calls(), calls);
+    QTRY_COMPARE_WITH_TIMEOUT(answered, answer, 10000);
     QVERIFY2(ticks >= 5, "the event loop ran while waiting");
-    QTRY_COMPARE(bus.Calls(), Asked + QStringLiteral(" RequestClose SessionClose"));
-    QCOMPARE(bus.Keys(), QString());
+    QTest::qWait(100);
+    QCOMPARE(answered, answer);
+    QCOMPARE(keyboard.BringToFront(1), answer == QLatin1String("ready"));
 }
 
 // Type pressed again while the user still looks at the dialog is told so;
@@ -424,6 +443,8 @@ void TstPortalKeyboard::shortcut_data()
     QTest::newRow("bound, with the keys the desktop chose") << QStringList() << asked << "Ctrl+Alt+K" << "";
     QTest::newRow("bound, each answer before its call's reply")
         << QStringList{"--answer-first"} << asked << "Ctrl+Alt+K" << "";
+    QTest::newRow("bound, a portal with request paths of its own")
+        << QStringList{"--own-paths"} << asked << "Ctrl+Alt+K" << "";
     QTest::newRow("refused") << QStringList{"--bind", "1"} << asked << "" << PortalShortcut::RefusedText();
     QTest::newRow("a portal without global shortcuts")
         << QStringList{"--no-shortcuts"} << "" << "" << PortalShortcut::NoPortalText();

@@ -118,7 +118,8 @@ private Q_SLOTS:
     void focusGoesBackToTheTarget();
     void staysAsideAfterTyping_data();
     void staysAsideAfterTyping();
-    void keyboardReadyBeforeSteppingAside();
+    void getsReadyThroughTheWaylandPath_data();
+    void getsReadyThroughTheWaylandPath();
     void keyboardStopsTheRun();
     void typedInPlace_data();
     void typedInPlace();
@@ -503,30 +504,37 @@ void TstSessionKeyboard::staysAsideAfterTyping()
     QCOMPARE(s.steps.join(' '), steps + QStringLiteral(" aside"));
 }
 
-// A keyboard that must ask the desktop first (whose dialog takes the focus)
-// does so while the program's windows are still there; when it cannot go
-// ahead nothing steps aside and its reason is given.
-void TstSessionKeyboard::keyboardReadyBeforeSteppingAside()
+// Getting ready goes to the keyboard that types into either kind of window
+// in this session (the Wayland path), answered when that keyboard answers,
+// with its reason when it cannot go ahead; giving up goes there too.
+void TstSessionKeyboard::getsReadyThroughTheWaylandPath_data()
 {
-    WaylandSession s;
-    s.wayland.ReadyWorks = false;
-    s.wayland.Why = QStringLiteral("Not allowed.");
-    QVERIFY(!s.keys.BringToFront(Wl));
-    QCOMPARE(s.keys.Problem(), QStringLiteral("Not allowed."));
-    QVERIFY(s.steps.isEmpty());
-    QVERIFY(s.wayland.Log.isEmpty());
+    QTest::addColumn<bool>("works");
+    QTest::newRow("ready") << true;
+    QTest::newRow("not allowed") << false;
+}
 
-    s.wayland.ReadyWorks = true;
-    const std::function<void()> aside = s.keys.StepAside;
-    int readiedBeforeAside = -1;
-    s.keys.StepAside = [&] {
-        readiedBeforeAside = s.wayland.Readied;
-        aside();
-    };
-    QVERIFY(s.keys.BringToFront(Wl));
-    QCOMPARE(readiedBeforeAside, 2);
-    QCOMPARE(s.keys.Problem(), QString());
+void TstSessionKeyboard::getsReadyThroughTheWaylandPath()
+{
+    QFETCH(bool, works);
+
+    WaylandSession s;
+    s.wayland.AnswersLater = true;
+    s.wayland.ReadyWorks = works;
+    s.wayland.Why = QStringLiteral("Not allowed.");
+    QList<bool> answers;
+    s.keys.GetReady([&](bool ready) { answers << ready; });
+    QVERIFY(answers.isEmpty());
+    s.wayland.AnswerReady();
+    QCOMPARE(answers, QList<bool>{works});
+    QCOMPARE(s.keys.Problem(), works ? QString() : QStringLiteral("Not allowed."));
     QCOMPARE(s.x11.Readied, 0);
+    QVERIFY(s.steps.isEmpty());
+
+    s.keys.GetReady([&](bool ready) { answers << ready; });
+    s.keys.CancelGetReady();
+    QCOMPARE(s.wayland.Log, QStringList{QStringLiteral("cancel")});
+    QCOMPARE(answers.size(), 1);
 }
 
 // The keyboard itself may stop a run (it cannot type what it was given):

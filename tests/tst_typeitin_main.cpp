@@ -57,6 +57,8 @@ private Q_SLOTS:
     void typeNothing_data();
     void typeNothing();
     void secondTypeWhilePlayingIsIgnored();
+    void typeWaitsForTheKeyboard_data();
+    void typeWaitsForTheKeyboard();
     void stoppedTypingSaysSo();
     void pasteOnlyWhenChosen_data();
     void pasteOnlyWhenChosen();
@@ -207,6 +209,63 @@ void TstTypeItInMain::secondTypeWhilePlayingIsIgnored()
     run.form.TypeItInClick();
     QCOMPARE(run.Log(), QStringLiteral("front5 front5 +65 -65 +66 -66 end"));
     QCOMPARE(run.tii.Runs, 0);
+}
+
+// The keyboard may be ready only once the desktop has asked the user, for
+// minutes: Type returns at once and the window works on (the editor opens),
+// a second Type meanwhile starts nothing, and the run goes on with the
+// answer, after a box that is open then. Closing the window gives it up.
+void TstTypeItInMain::typeWaitsForTheKeyboard_data()
+{
+    QTest::addColumn<QString>("meanwhile");  // "box": the answer comes while a box is open; "close"
+    QTest::addColumn<bool>("ready");
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QStringList>("errors");
+
+    const QString typed = QStringLiteral("front5 front5 +65 -65 +66 -66 end");
+    QTest::newRow("ready: typed once") << "" << true << typed << QStringList();
+    QTest::newRow("not allowed: said so") << "" << false << "" << QStringList{"Not allowed."};
+    QTest::newRow("answered while a box is open: typed after it") << "box" << true << typed << QStringList{"A box."};
+    QTest::newRow("window closed: given up") << "close" << true << "cancel" << QStringList();
+}
+
+void TstTypeItInMain::typeWaitsForTheKeyboard()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(bool, ready);
+    QFETCH(QString, events);
+    QFETCH(QStringList, errors);
+
+    TypeRun run(QStringLiteral("ab"));
+    run.form.ScriptPlayer->SetTargetWindow(TargetId);
+    RecordingKeyboard &keys = run.f.keyboard;
+    keys.AnswersLater = true;
+    keys.ReadyWorks = ready;
+    keys.Why = QStringLiteral("Not allowed.");
+    QTest::mouseClick(run.form.TypeItIn, Qt::LeftButton);
+    QVERIFY(keys.WaitingReady);
+    QTest::mousePress(run.form.TypeItIn, Qt::RightButton);
+    QCOMPARE(run.tii.Runs, 1);
+    QTest::mouseClick(run.form.TypeItIn, Qt::LeftButton);
+    QCOMPARE(keys.Readied, 1);
+    QVERIFY(keys.Log.isEmpty());
+
+    if (meanwhile == QLatin1String("close")) {
+        QVERIFY(run.form.close());
+        QVERIFY(!keys.WaitingReady);
+    } else if (meanwhile == QLatin1String("box")) {
+        QString inBox = QStringLiteral("not shown");
+        run.f.dialogs.WhileOpen(QStringLiteral("Error"), [&] {
+            keys.AnswerReady();
+            inBox = run.Log();
+        });
+        run.form.Dlg.Error(QStringLiteral("A box."));
+        QCOMPARE(inBox, QString());
+    } else {
+        keys.AnswerReady();
+    }
+    QCOMPARE(run.Log(), events);
+    QCOMPARE(run.f.dialogs.Texts(QStringLiteral("Error")), errors);
 }
 
 void TstTypeItInMain::editorFromTypeButton_data()

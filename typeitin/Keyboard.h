@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVector>
 #include <QtGlobal>
+#include <functional>
 #include <utility>
 
 namespace kelpo {
@@ -80,9 +81,14 @@ public:
     // Sets up what typing needs before anything else happens, in particular
     // a permission the desktop may ask the user for in a dialog of its own
     // (which takes the focus, so it must come before the program steps out
-    // of the target's way). False when typing cannot go ahead; Problem()
-    // then says why.
-    virtual bool GetReady() { return true; }
+    // of the target's way). Calls `done` once: at once where nothing needs
+    // asking, otherwise when the desktop has answered, the event loop
+    // running on meanwhile (the user may take minutes). False when typing
+    // cannot go ahead; Problem() then says why.
+    virtual void GetReady(std::function<void(bool ready)> done) { done(true); }
+    // Gives up a GetReady still waiting for the desktop: its question goes
+    // away, and its `done` is never called.
+    virtual void CancelGetReady() {}
     // The top-level window in front; 0 when there is none.
     virtual quint64 ForegroundWindow() = 0;
     // Brings a window to the front; true once it is in front with the focus.
@@ -109,8 +115,7 @@ public:
     virtual void FinishTyping() {}
     // The characters of `characters` this keyboard cannot type (the layout
     // in use has no key for them), each once, in their order; none for a
-    // keyboard that makes its own keys. May ask the desktop first, like
-    // GetReady.
+    // keyboard that makes its own keys. Asked after GetReady.
     virtual QVector<char32_t> Untypable(const QVector<char32_t> & /*characters*/) { return {}; }
     // While on, characters Untypable names are put into the target through
     // the clipboard (PasteText). Turned on before the target comes to the

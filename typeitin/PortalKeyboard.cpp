@@ -3,11 +3,9 @@
 #include "Player.h"
 #include "PortalRequest.h"
 #include "WaylandKeyboard.h"
+#include "portal_remotedesktop.h"
+#include "portal_session.h"
 
-#include <QDBusContext>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
 #include <QEventLoop>
 #include <QHash>
 #include <QObject>
@@ -20,12 +18,6 @@
 namespace kelpo {
 
 namespace {
-
-using portal::DesktopPath;
-using portal::Request;
-using portal::Service;
-using portal::Session;
-const QString RemoteDesktop = QStringLiteral("org.freedesktop.portal.RemoteDesktop");
 
 // How long a plain method call (no dialog behind it) may take.
 constexpr int CallTimeoutMs = 10 * 1000;
@@ -119,217 +111,151 @@ QVector<char32_t> Missing(const QVector<char32_t> &characters, const QHash<char3
 
 }  // namespace
 
-// The D-Bus side: requests and their answers, the session and its end.
-class PortalKeyboard::Impl : public QObject, protected QDBusContext {
-    Q_OBJECT
-
+// The D-Bus side: getting ready (the requests that open a session), the
+// session and its end, and the keys.
+class PortalKeyboard::Impl : public QObject {
 public:
-    // Refused: by the user (response 1). Ended: the desktop answered that
-    // the request ended otherwise (response 2). Failed: the call itself
-    // failed (an error reply, which is also what a call nobody answers
-    // gets).
-    enum class Outcome { Granted, Refused, Ended, NoAnswer, Cancelled, Failed };
+    Impl(PortalKeyboard &owner, const QDBusConnection &bus)
+        : Owner(owner), Bus(bus), Remote(portal::Service, portal::DesktopPath, bus), Asking(bus)
+    {
+        Remote.setTimeout(CallTimeoutMs);
+        RetryPause.setSingleShot(true);
+        connect(&RetryPause, &QTimer::timeout, this, [this] { CreateSession(); });
+    }
+    ~Impl() override { Close(); }
 
-    explicit Impl(const QDBusConnection &bus) : Bus(bus) {}
-
+    PortalKeyboard &Owner;
     QDBusConnection Bus;
+    RemoteDesktopProxy Remote;
+    portal::Request Asking;
+    QTimer RetryPause;
+    std::function<void(bool)> Ready;  // the GetReady waiting; empty: none
+    bool Retried = false;             // a failed Start has been tried again
     uint InterfaceVersion = 0;
-    QString SessionHandle;  // empty: no session open
+    SessionProxy *Session = nullptr;  // the open session; null: none
     bool Started = false;   // the session may type (Start granted)
     bool Fresh = false;     // no key sent in this session yet
     bool Stopped = false;
     bool Typing = false;
-    bool Asking = false;
     QString Why;
     QHash<char32_t, quint32> Keysyms;  // of the layout in use this run
     bool Pasting = false;              // characters the layout lacks are pasted
     bool Primed = false;               // the session's keyboard has been used
     QSet<quint32> Held;
 
-    // The answer being waited for.
-    QString RequestPath;
-    bool Answered = false;
-    uint Code = 0;
-    QVariantMap Results;
-    QEventLoop *Loop = nullptr;
-    bool CancelRequested = false;
-
-    struct Answer {
-        Outcome Result = Outcome::Failed;
-        QVariantMap Results;
-        QString Error;
-    };
-
-    void Listen(const QString &path, bool on)
-    {
-        if (on)
-            Bus.connect(Service, path, Request, QStringLiteral("Response"), this, SLOT(Response(uint, QVariantMap)));
-        else
-            Bus.disconnect(Service, path, Request, QStringLiteral("Response"), this, SLOT(Response(uint, QVariantMap)));
-    }
-
-    // Calls a method that answers through a request object, listening for
-    // the answer before the call (it may come at once), and waits for it
-    // with the event loop running, at most `timeoutMs`.
-    Answer Ask(const QString &method, QVariantList arguments, QVariantMap options, int timeoutMs)
-    {
-        const QString token = portal::NewToken();
-        options.insert(QStringLiteral("handle_token"), token);
-        arguments.append(options);
-        RequestPath = portal::RequestPath(Bus, token);
-        Answered = false;
-        CancelRequested = false;
-        Listen(RequestPath, true);
-        QDBusMessage call = QDBusMessage::createMethodCall(Service, DesktopPath, RemoteDesktop, method);
-        call.setArguments(arguments);
-        const QDBusMessage reply = Bus.call(call, QDBus::Block, CallTimeoutMs);
-        Answer answer;
-        if (reply.type() != QDBusMessage::ReplyMessage) {
-            Listen(RequestPath, false);
-            answer.Error = reply.errorMessage().isEmpty() ? reply.errorName() : reply.errorMessage();
-            return answer;
-        }
-        // Portals older than the handle_token convention pick a path of
-        // their own.
-        const QString handle = reply.arguments().value(0).value<QDBusObjectPath>().path();
-        if (!handle.isEmpty() && handle != RequestPath) {
-            Listen(RequestPath, false);
-            RequestPath = handle;
-            Listen(RequestPath, true);
-        }
-        if (!Answered) {
-            QEventLoop loop;
-            QTimer timer;
-            timer.setSingleShot(true);
-            connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
-            timer.start(timeoutMs);
-            Loop = &loop;
-            loop.exec();
-            Loop = nullptr;
-        }
-        Listen(RequestPath, false);
-        if (!Answered) {
-            // Takes the dialog away, if there is one.
-            Bus.call(QDBusMessage::createMethodCall(Service, RequestPath, Request, QStringLiteral("Close")),
-                     QDBus::NoBlock);
-            answer.Result = CancelRequested ? Outcome::Cancelled : Outcome::NoAnswer;
-            return answer;
-        }
-        answer.Results = Results;
-        answer.Result = Code == 0 ? Outcome::Granted : Code == 1 ? Outcome::Refused : Outcome::Ended;
-        return answer;
-    }
-
-    void Cancel()
-    {
-        CancelRequested = true;
-        if (Loop)
-            Loop->quit();
-    }
-
-    QString Describe(const Answer &a, int timeoutMs) const
+    QString Describe(const portal::Answer &a, int timeoutMs) const
     {
         switch (a.Result) {
-        case Outcome::Granted: return QString();
-        case Outcome::Refused: return RefusedText();
-        case Outcome::NoAnswer: return NoAnswerText(timeoutMs);
-        case Outcome::Cancelled: return CancelledText();
-        case Outcome::Ended:
-        case Outcome::Failed: break;
+        case portal::Answer::Granted: return QString();
+        case portal::Answer::Refused: return RefusedText();
+        case portal::Answer::NoAnswer: return NoAnswerText(timeoutMs);
+        case portal::Answer::Ended:
+        case portal::Answer::Failed: break;
         }
         return FailedText(a.Error);
     }
 
-    QString StoredToken(const std::function<QString()> &restore) const
+    // Getting ready: CreateSession, SelectDevices (the keyboard) and Start,
+    // which shows the permission dialog, each on the answer to the one
+    // before. A Start the desktop failed is tried once more after a pause,
+    // on a new session: the portal closes a session whose Start failed, and
+    // a KDE backend that has just been started fails the first Start and
+    // grants the next.
+    void CreateSession()
     {
-        return InterfaceVersion >= 2 && restore ? restore() : QString();
+        Asking.Ask({{QStringLiteral("session_handle_token"), portal::NewToken()}},
+                   [this](const QVariantMap &options) { return Remote.CreateSession(options); }, AnswerWaitMs,
+                   [this](const portal::Answer &a) {
+                       const QString session = portal::SessionHandle(a.Results.value(QStringLiteral("session_handle")));
+                       if (a.Result != portal::Answer::Granted || session.isEmpty()) {
+                           Fail(a.Result == portal::Answer::Granted ? FailedText(QStringLiteral("no session"))
+                                                                    : Describe(a, AnswerWaitMs));
+                           return;
+                       }
+                       Session = new SessionProxy(portal::Service, session, Bus, this);
+                       connect(Session, &SessionProxy::Closed, this, [this] { Lost(); });
+                       SelectDevices();
+                   });
     }
 
-    // Opens a session (OpenOnce). A Start the desktop failed is tried once
-    // more after a pause, on a new session: the portal closes a session
-    // whose Start failed, and a KDE backend that has just been started
-    // fails the first Start and grants the next. False with Why set when
-    // there is no session after it.
-    bool Open(const std::function<QString()> &restore, const std::function<void(const QString &)> &keep,
-              int permissionTimeoutMs)
+    void SelectDevices()
     {
-        if (Started)
-            return true;
-        bool startFailed = false;
-        if (OpenOnce(restore, keep, permissionTimeoutMs, startFailed))
-            return true;
-        if (!startFailed)
-            return false;
-        if (!Rest(RetryPauseMs)) {
-            Why = CancelledText();
-            return false;
-        }
-        return OpenOnce(restore, keep, permissionTimeoutMs, startFailed);
-    }
-
-    // CreateSession, SelectDevices (the keyboard) and Start, which shows the
-    // permission dialog. False with Why set when there is no session after
-    // it; `startFailed` tells whether Start was answered as ended.
-    bool OpenOnce(const std::function<QString()> &restore, const std::function<void(const QString &)> &keep,
-                  int permissionTimeoutMs, bool &startFailed)
-    {
-        startFailed = false;
-        QVariantMap create{{QStringLiteral("session_handle_token"), portal::NewToken()}};
-        Answer a = Ask(QStringLiteral("CreateSession"), {}, create, AnswerWaitMs);
-        if (a.Result != Outcome::Granted) {
-            Why = Describe(a, AnswerWaitMs);
-            return false;
-        }
-        const QString session = portal::SessionHandle(a.Results.value(QStringLiteral("session_handle")));
-        if (session.isEmpty()) {
-            Why = Describe(Answer{Outcome::Failed, {}, QStringLiteral("no session")}, 0);
-            return false;
-        }
-        Bus.connect(Service, session, Session, QStringLiteral("Closed"), this, SLOT(SessionClosed()));
-        SessionHandle = session;
-
         QVariantMap select{{QStringLiteral("types"), KeyboardDevice}};
         if (InterfaceVersion >= 2) {
             select.insert(QStringLiteral("persist_mode"), PersistUntilRevoked);
-            const QString token = StoredToken(restore);
+            const QString token = Owner.RestoreToken ? Owner.RestoreToken() : QString();
             if (!token.isEmpty())
                 select.insert(QStringLiteral("restore_token"), token);
         }
-        a = Ask(QStringLiteral("SelectDevices"), {QVariant::fromValue(QDBusObjectPath(session))}, select,
-                AnswerWaitMs);
-        int waited = AnswerWaitMs;
-        if (a.Result == Outcome::Granted) {
-            a = Ask(QStringLiteral("Start"), {QVariant::fromValue(QDBusObjectPath(session)), QString()}, {},
-                    permissionTimeoutMs);
-            waited = permissionTimeoutMs;
-            startFailed = a.Result == Outcome::Ended;
-        }
-        if (a.Result == Outcome::Granted && !(a.Results.value(QStringLiteral("devices")).toUInt() & KeyboardDevice))
-            a.Result = Outcome::Refused;  // a session without the keyboard
-        if (a.Result == Outcome::Granted && SessionHandle.isEmpty())
-            a.Result = Outcome::Failed;  // closed while the user was asked
-        if (a.Result != Outcome::Granted) {
-            Why = Describe(a, waited);
-            Close();
-            return false;
-        }
-        const QString token = a.Results.value(QStringLiteral("restore_token")).toString();
-        if (InterfaceVersion >= 2 && !token.isEmpty() && keep)
-            keep(token);
-        Fresh = true;
-        Primed = false;
-        Started = true;
-        return true;
+        Asking.Ask(
+            select,
+            [this](const QVariantMap &options) { return Remote.SelectDevices(SessionPath(), options); },
+            AnswerWaitMs, [this](const portal::Answer &a) {
+                if (a.Result == portal::Answer::Granted)
+                    Start();
+                else
+                    Fail(Describe(a, AnswerWaitMs));
+            });
+    }
+
+    void Start()
+    {
+        const int waitMs = Owner.PermissionTimeoutMs;
+        Asking.Ask(
+            {}, [this](const QVariantMap &options) { return Remote.Start(SessionPath(), QString(), options); },
+            waitMs, [this, waitMs](portal::Answer a) {
+                if (a.Result == portal::Answer::Ended && !Retried) {
+                    Retried = true;
+                    Close();
+                    RetryPause.start(RetryPauseMs);
+                    return;
+                }
+                if (a.Result == portal::Answer::Granted &&
+                    !(a.Results.value(QStringLiteral("devices")).toUInt() & KeyboardDevice))
+                    a.Result = portal::Answer::Refused;  // a session without the keyboard
+                if (a.Result == portal::Answer::Granted && !Session)
+                    a.Result = portal::Answer::Failed;  // closed while the user was asked
+                if (a.Result != portal::Answer::Granted) {
+                    Fail(Describe(a, waitMs));
+                    return;
+                }
+                const QString token = a.Results.value(QStringLiteral("restore_token")).toString();
+                if (InterfaceVersion >= 2 && !token.isEmpty() && Owner.KeepRestoreToken)
+                    Owner.KeepRestoreToken(token);
+                Fresh = true;
+                Primed = false;
+                Started = true;
+                Why.clear();  // what a GetReady meanwhile was told
+                Finish(true);
+            });
+    }
+
+    QDBusObjectPath SessionPath() const { return QDBusObjectPath(Session ? Session->path() : QString()); }
+
+    void Fail(const QString &why)
+    {
+        Close();
+        Why = why;
+        Finish(false);
+    }
+
+    void Finish(bool ready)
+    {
+        const std::function<void(bool)> done = std::move(Ready);
+        Ready = nullptr;
+        done(ready);
     }
 
     void Close()
     {
-        if (SessionHandle.isEmpty())
-            return;
-        Bus.disconnect(Service, SessionHandle, Session, QStringLiteral("Closed"), this, SLOT(SessionClosed()));
-        Bus.call(QDBusMessage::createMethodCall(Service, SessionHandle, Session, QStringLiteral("Close")),
-                 QDBus::NoBlock);
-        SessionHandle.clear();
+        if (Session)
+            Session->Close();
+        Forget();
+    }
+
+    void Forget()
+    {
+        portal::Release(Session, this);
         Started = false;
         Held.clear();
     }
@@ -338,11 +264,7 @@ public:
     // and the next run asks again.
     void Lost()
     {
-        if (!SessionHandle.isEmpty())
-            Bus.disconnect(Service, SessionHandle, Session, QStringLiteral("Closed"), this, SLOT(SessionClosed()));
-        SessionHandle.clear();
-        Started = false;
-        Held.clear();
+        Forget();
         if (Typing && !Stopped) {
             Stopped = true;
             Why = ClosedText();
@@ -353,12 +275,9 @@ public:
     {
         if (!Started || Stopped || keysym == 0)
             return;
-        QDBusMessage call =
-            QDBusMessage::createMethodCall(Service, DesktopPath, RemoteDesktop, QStringLiteral("NotifyKeyboardKeysym"));
-        call.setArguments({QVariant::fromValue(QDBusObjectPath(SessionHandle)), QVariantMap(), int(keysym),
-                           uint(down ? 1 : 0)});
-        const QDBusMessage reply = Bus.call(call, QDBus::Block, CallTimeoutMs);
-        if (reply.type() != QDBusMessage::ReplyMessage) {
+        QDBusPendingReply<> reply = Remote.NotifyKeyboardKeysym(SessionPath(), {}, int(keysym), down ? 1 : 0);
+        reply.waitForFinished();
+        if (reply.isError()) {
             Lost();
             return;
         }
@@ -394,61 +313,15 @@ public:
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
     }
-
-    // A pause between two requests that CancelWaiting ends; false when it
-    // did.
-    bool Rest(int ms)
-    {
-        CancelRequested = false;
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        Loop = &loop;
-        loop.exec();
-        Loop = nullptr;
-        return !CancelRequested;
-    }
-
-public Q_SLOTS:
-    void Response(uint code, const QVariantMap &results)
-    {
-        if (calledFromDBus() && message().path() != RequestPath)
-            return;
-        Answered = true;
-        Code = code;
-        Results = results;
-        if (Loop)
-            Loop->quit();
-    }
-
-    void SessionClosed()
-    {
-        if (calledFromDBus() && message().path() != SessionHandle)
-            return;
-        Lost();
-    }
 };
 
-PortalKeyboard::PortalKeyboard(const QDBusConnection &bus) : d(std::make_unique<Impl>(bus))
+PortalKeyboard::PortalKeyboard(const QDBusConnection &bus) : d(std::make_unique<Impl>(*this, bus))
 {
-    if (!d->Bus.isConnected())
-        return;
-    QDBusMessage get = QDBusMessage::createMethodCall(Service, DesktopPath, QStringLiteral("org.freedesktop.DBus.Properties"),
-                                                      QStringLiteral("Get"));
-    get.setArguments({RemoteDesktop, QStringLiteral("version")});
-    const QDBusMessage reply = d->Bus.call(get, QDBus::Block, CallTimeoutMs);
-    if (reply.type() == QDBusMessage::ReplyMessage)
-        d->InterfaceVersion = reply.arguments().value(0).value<QDBusVariant>().variant().toUInt();
+    if (d->Bus.isConnected())
+        d->InterfaceVersion = d->Remote.version();
 }
 
-PortalKeyboard::~PortalKeyboard()
-{
-    d->Close();
-}
-
-void PortalKeyboard::CancelWaiting()
-{
-    d->Cancel();
-}
+PortalKeyboard::~PortalKeyboard() = default;
 
 uint PortalKeyboard::Version() const
 {
@@ -465,27 +338,37 @@ QString PortalKeyboard::Problem() const
     return Available() ? d->Why : WaylandKeyboard::NoProtocolText();
 }
 
-bool PortalKeyboard::GetReady()
+void PortalKeyboard::GetReady(std::function<void(bool)> done)
 {
     d->Why.clear();
     d->Stopped = false;
-    if (!Available())
-        return false;
-    if (d->Asking) {
-        d->Why = StillAskingText();
-        return false;
+    if (!Available() || d->Started) {
+        done(d->Started);
+        return;
     }
-    d->Asking = true;
-    const bool ready = d->Open(RestoreToken, KeepRestoreToken, PermissionTimeoutMs);
-    d->Asking = false;
-    if (ready)
-        d->Why.clear();  // what a Type pressed meanwhile was told
-    return ready;
+    if (d->Ready) {
+        d->Why = StillAskingText();
+        done(false);
+        return;
+    }
+    d->Ready = std::move(done);
+    d->Retried = false;
+    d->CreateSession();
+}
+
+void PortalKeyboard::CancelGetReady()
+{
+    if (!d->Ready)
+        return;
+    d->Ready = nullptr;
+    d->Asking.Cancel();
+    d->RetryPause.stop();
+    d->Close();
 }
 
 bool PortalKeyboard::BringToFront(quint64)
 {
-    return d->Started || GetReady();
+    return d->Started;
 }
 
 void PortalKeyboard::Prepare(const QVector<char32_t> &characters)
@@ -621,12 +504,6 @@ QString PortalKeyboard::NoAnswerText(int timeoutMs)
         .arg(wait);
 }
 
-QString PortalKeyboard::CancelledText()
-{
-    return QStringLiteral("Type It In stopped waiting for the desktop's permission to type, so nothing was "
-                          "typed.\nPress Type again to ask once more.");
-}
-
 QString PortalKeyboard::StillAskingText()
 {
     return QStringLiteral("Type It In is still waiting for the desktop's permission to type.\nAnswer the "
@@ -652,4 +529,3 @@ QString PortalKeyboard::NotOnLayoutText(const QVector<char32_t> &missing)
 
 }  // namespace kelpo
 
-#include "PortalKeyboard.moc"

@@ -79,16 +79,19 @@ public:
     static constexpr int PasteWaitMs = 3000;
     static constexpr int PasteSettleMs = 100;
 
-    // Stops waiting for the portal's answer, as if the user had said no.
-    void CancelWaiting();
     // The remote desktop interface's version; 0 without one.
     uint Version() const;
 
     bool Available() const override;
     QString Problem() const override;
-    // Asks for the session (and the permission) unless one is open.
-    bool GetReady() override;
+    // Asks for the session (and the permission) unless one is open. A
+    // GetReady while another waits is answered false at once
+    // (StillAskingText).
+    void GetReady(std::function<void(bool ready)> done) override;
+    // Also closes the session asked for.
+    void CancelGetReady() override;
     quint64 ForegroundWindow() override { return 0; }
+    // True while the session GetReady opened is there.
     bool BringToFront(quint64 window) override;
     // Every character is typed by its keysym.
     KeyStroke KeyScan(char32_t) override { return KeyStroke::NoKey(); }
@@ -114,7 +117,6 @@ public:
     // The desktop failed; `error` is the portal's error, if it gave one.
     static QString FailedText(const QString &error = QString());
     static QString NoAnswerText(int timeoutMs);
-    static QString CancelledText();
     static QString StillAskingText();
     static QString ClosedText();
     static QString NotOnLayoutText(const QVector<char32_t> &missing);

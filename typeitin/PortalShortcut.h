@@ -5,11 +5,18 @@
 // Kelpo hears of it. Everything is asynchronous: asking for the shortcut
 // never holds up the window, and where the desktop offers no such shortcut
 // or turns it down, Problem() says so.
+#include "PortalRequest.h"
+
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
 #include <QVariantMap>
+
+#include <memory>
+
+class GlobalShortcutsProxy;
+class SessionProxy;
 
 namespace kelpo {
 
@@ -42,6 +49,8 @@ class PortalShortcut : public QObject {
 public:
     static constexpr const char *Id = "type-it-in";
     static constexpr const char *PreferredTrigger = "CTRL+ALT+K";
+    // How long the portal may take to open the session.
+    static constexpr int AnswerWaitMs = 20 * 1000;
 
     // Talks to the portal on `bus` (the session bus in the program).
     explicit PortalShortcut(const QDBusConnection &bus, QObject *parent = nullptr);
@@ -70,23 +79,15 @@ Q_SIGNALS:
     // The user pressed the shortcut.
     void Activated();
 
-private Q_SLOTS:
-    void Response(uint code, const QVariantMap &results);
-    void ShortcutActivated(const QDBusObjectPath &session, const QString &id, qulonglong timestamp,
-                           const QVariantMap &options);
-    void SessionClosed();
-
 private:
-    enum class Step { None, Version, Create, Bind, Done };
-    void Ask(const QString &method, QVariantList arguments, QVariantMap options);
+    void Created(const portal::Answer &answer);
+    void Answered(const portal::Answer &answer);
     void Fail(const QString &why);
-    void Listen(bool on);
-    void Bind();
 
     QDBusConnection Bus;
-    Step Now = Step::None;
-    QString RequestPath;
-    QString SessionHandle;
+    std::unique_ptr<GlobalShortcutsProxy> Shortcuts;
+    portal::Request Asking;
+    SessionProxy *Session = nullptr;  // the open session; null: none
     bool Bound_ = false;
     QString Trigger_;
     QString Why;

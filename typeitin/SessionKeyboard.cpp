@@ -90,11 +90,10 @@ bool SessionKeyboard::BringToFront(quint64 window)
     Active = toWayland ? Wayland : &X11Typist();
     // An X11 window is brought to the front through the X server in any case.
     Keyboard &needed = !toWayland && !X11.Available() ? X11 : *Active;
-    if (!needed.Available() || !Active->GetReady()) {
+    if (!needed.Available()) {
         Why = needed.Problem();
         return false;
     }
-    Why.clear();  // a Type pressed while the keyboard got ready was told why not
     // The compositor hands the focus to another window only once the
     // program's own windows are out of the way, and it does not let an
     // X11 window take the focus from a Wayland window either. The click on
@@ -193,14 +192,18 @@ void SessionKeyboard::TypeUnmapped(char32_t ch)
         Active->TypeUnmapped(ch);
 }
 
-bool SessionKeyboard::GetReady()
+void SessionKeyboard::GetReady(std::function<void(bool)> done)
 {
     Why.clear();
-    Keyboard &typist = X11Typist();
-    if (typist.GetReady())
-        return true;
-    Why = typist.Problem();
-    return false;
+    X11Typist().GetReady([this, done = std::move(done)](bool ready) {
+        Why = ready ? QString() : X11Typist().Problem();
+        done(ready);
+    });
+}
+
+void SessionKeyboard::CancelGetReady()
+{
+    X11Typist().CancelGetReady();
 }
 
 QVector<char32_t> SessionKeyboard::Untypable(const QVector<char32_t> &characters)

@@ -79,8 +79,10 @@ public:
     bool Interrupted() const override { return Stopped || Active->Interrupted(); }
     void FinishTyping() override;
     void TypeInPlace(bool on) override { InPlace = on; }
-    // As the keyboard that types into either kind of window in this session.
-    bool GetReady() override;
+    // As the keyboard that types into either kind of window in this
+    // session. BringToFront expects it ready.
+    void GetReady(std::function<void(bool ready)> done) override;
+    void CancelGetReady() override;
     QVector<char32_t> Untypable(const QVector<char32_t> &characters) override;
     void PasteUntypable(bool on) override;
     bool PasteText(const QString &text) override;

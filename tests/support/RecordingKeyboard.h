@@ -2,12 +2,15 @@
 // A keyboard that records every event as text ("+65" key down, "-65" key
 // up, "front5" brought window 5 to the front, "unmapped8364" a character no
 // key types, "paste…" text pasted, "end" the end of a run of typing,
-// "inplace" typing where the focus is turned on) and answers for a German-like
+// "inplace" typing where the focus is turned on, "cancel" a GetReady given
+// up) and answers for a German-like
 // layout: letters and digits on their keys, capitals with Shift, "@" with
 // Ctrl+Alt (AltGr), braces with Shift, "€" on no key.
 #include <QString>
 #include <QStringList>
 #include <QVector>
+
+#include <functional>
 
 #include "Keyboard.h"
 
@@ -24,12 +27,31 @@ public:
 
     bool ReadyWorks = true;   // what GetReady answers
     int Readied = 0;          // how often GetReady was called
+    // GetReady answers only when AnswerReady is called, as a desktop that
+    // asks the user does; a GetReady given up is logged as "cancel".
+    bool AnswersLater = false;
+    std::function<void(bool)> WaitingReady;
 
     bool Available() const override { return Usable; }
-    bool GetReady() override
+    void GetReady(std::function<void(bool)> done) override
     {
         ++Readied;
-        return ReadyWorks;
+        if (AnswersLater)
+            WaitingReady = std::move(done);
+        else
+            done(ReadyWorks);
+    }
+    void CancelGetReady() override
+    {
+        if (WaitingReady)
+            Log << QStringLiteral("cancel");
+        WaitingReady = nullptr;
+    }
+    void AnswerReady()
+    {
+        const std::function<void(bool)> done = std::move(WaitingReady);
+        WaitingReady = nullptr;
+        done(ReadyWorks);
     }
     QString Problem() const override { return Why; }
     quint64 ForegroundWindow() override { return Front; }

@@ -5,7 +5,7 @@
 //   fakeportal LOG [--version N] [--create CODE|error] [--start CODES]
 //              [--start-after MS] [--close-after N] [--token TOKEN]
 //              [--no-interface] [--no-shortcuts] [--bind CODE]
-//              [--answer-first]
+//              [--answer-first] [--own-paths]
 //
 // --create: the response code of CreateSession (a session only with 0), or
 // error (an error reply). --start: the response code of Start (0 granted,
@@ -21,7 +21,10 @@
 // global shortcuts interface; --bind: the response code of BindShortcuts
 // (granted, it binds every shortcut asked for with the trigger "Ctrl+Alt+K").
 // --answer-first: a request's answer goes out before the reply to the call
-// that made it (a client may see them in this order anyway).
+// that made it (a client may see them in this order anyway). --own-paths:
+// request objects get paths of the portal's own choosing, whatever
+// handle_token says (as portals did before that option), and answer 200 ms
+// after the reply (a client can listen there only once it has the path).
 // The test's own method org.kelpo.FakePortal.Activate(session, id) sends
 // Activated for that session and shortcut id (session "": the shortcuts
 // session open now).
@@ -39,6 +42,7 @@
 #include <QDBusVariant>
 #include <QDBusVirtualObject>
 #include <QFile>
+#include <QSet>
 #include <QTimer>
 
 #include "PortalShortcut.h"
@@ -64,6 +68,9 @@ public:
     bool Shortcuts = true;
     uint BindAnswer = 0;
     bool AnswerFirst = false;
+    bool OwnPaths = false;
+    int Requests = 0;
+    QSet<QString> RequestPaths;  // of the requests made
     QString ShortcutsSession;
 
     int Sessions = 0;
@@ -91,7 +98,8 @@ public:
             return true;
         }
         if (iface == QLatin1String("org.freedesktop.portal.Request")) {
-            Write(QStringLiteral("RequestClose"));
+            Write(RequestPaths.contains(message.path()) ? QStringLiteral("RequestClose")
+                                                        : QStringLiteral("RequestClose of an unknown request"));
             bus.send(message.createReply());
             return true;
         }
@@ -136,8 +144,10 @@ public:
         // The methods that answer through a request object.
         QString sender = message.service();
         sender.remove(0, 1).replace(QLatin1Char('.'), QLatin1Char('_'));
-        const QString request = DesktopPath + QStringLiteral("/request/") + sender + QLatin1Char('/') +
-                                options.value(QStringLiteral("handle_token")).toString();
+        const QString request =
+            DesktopPath + QStringLiteral("/request/") + sender + QLatin1Char('/') +
+            (OwnPaths ? QStringLiteral("own%1").arg(++Requests) : options.value(QStringLiteral("handle_token")).toString());
+        RequestPaths.insert(request);
         uint code = 0;
         QVariantMap results;
         bool answer = true;
@@ -216,8 +226,9 @@ public:
         bus.send(reply);
         if (!answer)
             return true;
-        if (member == QLatin1String("Start") && StartAfterMs > 0)
-            QTimer::singleShot(StartAfterMs, [response] { QDBusConnection::sessionBus().send(response); });
+        const int afterMs = member == QLatin1String("Start") && StartAfterMs > 0 ? StartAfterMs : OwnPaths ? 200 : 0;
+        if (afterMs > 0)
+            QTimer::singleShot(afterMs, [response] { QDBusConnection::sessionBus().send(response); });
         else
             bus.send(response);
         return true;
@@ -263,6 +274,8 @@ int main(int argc, char *argv[])
             portal.BindAnswer = value.toUInt(), ++i;
         else if (a == QLatin1String("--answer-first"))
             portal.AnswerFirst = true;
+        else if (a == QLatin1String("--own-paths"))
+            portal.OwnPaths = true;
     }
     qDBusRegisterMetaType<kelpo::PortalShortcutEntry>();
     qDBusRegisterMetaType<QList<kelpo::PortalShortcutEntry>>();
