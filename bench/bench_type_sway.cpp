@@ -1,10 +1,11 @@
 // Times the real program's Type under headless sway with XWayland (run it
-// through scripts/with-sway.sh --xwayland): from the click on Type to the
-// last key of a form of 41 keys arriving in the target, against wtype typing
-// the same keys into the same kind of target in the same run (with the
-// 200 ms pause wtype needs before its first key). For a native Wayland
-// target and an X11 one; each time is the best of N rounds (--rounds N,
-// default 3). Exits with 1 when any text arrived other than exactly.
+// through scripts/with-sway.sh --xwayland): from the click on Type (the
+// button's release, where it acts) to the last key of a form of 41 keys
+// arriving in the target, against wtype typing the same keys into the same
+// kind of target in the same run (with the 200 ms pause wtype needs before
+// its first key). For a native Wayland target and an X11 one; each time is
+// the best of N rounds (--rounds N, default 3). Exits with 1 when any text
+// arrived other than exactly.
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
@@ -76,8 +77,8 @@ int main(int argc, char **argv)
                 return 1;
             }
             QTest::qWait(300);  // Kelpo looks at the focus every 100 ms
-            qint64 start = Now();
-            pointer.Click(window.topLeft() + type, screen.size());
+            qint64 start = -1;
+            pointer.Click(window.topLeft() + type, screen.size(), [&start] { start = Now(); });
             kelpoBest.Add(start, WhenTyped(*target));
             target.reset();
             QTest::qWait(500);  // Kelpo's window is back
