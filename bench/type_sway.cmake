@@ -1,6 +1,6 @@
 # Times the real program's Type under headless sway with XWayland against
 # wtype (label wayland: a short run checks that every text arrives).
-add_executable(bench_type_sway ${CMAKE_CURRENT_SOURCE_DIR}/bench_type_sway.cpp
+add_executable(bench_type_sway ${CMAKE_CURRENT_SOURCE_DIR}/bench_type_sway.cpp ${CMAKE_CURRENT_SOURCE_DIR}/TypeBench.h
                ${CMAKE_SOURCE_DIR}/tests/support/VirtualPointer.cpp)
 kelpo_wayland_protocol(bench_type_sway ${CMAKE_SOURCE_DIR}/tests/protocols/wlr-virtual-pointer-unstable-v1.xml)
 target_include_directories(bench_type_sway PRIVATE ${CMAKE_SOURCE_DIR}/tests)

@@ -34,8 +34,9 @@ public:
     // How long to wait for the focus to leave the program's windows once
     // they are out of the way.
     static constexpr int FocusWaitMs = 3000;
-    // How often the focus is looked at meanwhile.
-    static constexpr int FocusPollMs = 20;
+    // How often the focus is looked at meanwhile: often, since typing
+    // waits for it.
+    static constexpr int FocusPollMs = 5;
 
     // `x11` types into X11 windows; `wayland` types into native Wayland
     // windows and is null outside a Wayland session, where everything goes

@@ -315,6 +315,12 @@ struct X11Keyboard::Impl {
         if (!Exists(w))
             return false;
         const bool managed = WindowManagerRuns();
+        const auto inFront = [&] { return (!managed || Foreground() == w) && FocusInside(w); };
+        // A window the window manager has put in front with the focus (a
+        // moment ago, before typing started) is left there: asking it again
+        // would only wait for it once more.
+        if (managed && inFront())
+            return true;
         {
             ErrorTrap trap(Dpy);
             if (managed) {
@@ -337,7 +343,7 @@ struct X11Keyboard::Impl {
         // The window manager acts on its own time: wait until it has.
         const QDeadlineTimer deadline(FrontTimeoutMs);
         for (;;) {
-            if ((!managed || Foreground() == w) && FocusInside(w))
+            if (inFront())
                 return true;
             if (deadline.hasExpired())
                 return false;

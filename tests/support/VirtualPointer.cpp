@@ -79,7 +79,7 @@ bool VirtualPointer::Available() const
     return d->Pointer != nullptr;
 }
 
-bool VirtualPointer::Click(const QPoint &at, const QSize &screen)
+bool VirtualPointer::Click(const QPoint &at, const QSize &screen, const std::function<void()> &releasing)
 {
     if (!d->Pointer)
         return false;
@@ -90,6 +90,8 @@ bool VirtualPointer::Click(const QPoint &at, const QSize &screen)
         return false;
     QThread::msleep(50);
     for (const auto state : {WL_POINTER_BUTTON_STATE_PRESSED, WL_POINTER_BUTTON_STATE_RELEASED}) {
+        if (state == WL_POINTER_BUTTON_STATE_RELEASED && releasing)
+            releasing();
         zwlr_virtual_pointer_v1_button(d->Pointer, d->Now(), LeftButton, state);
         zwlr_virtual_pointer_v1_frame(d->Pointer);
         if (!d->Sync())

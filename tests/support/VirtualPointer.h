@@ -4,6 +4,7 @@
 // a Wayland connection of its own (WAYLAND_DISPLAY).
 #include <QPoint>
 #include <QSize>
+#include <functional>
 #include <memory>
 
 namespace kelpo {
@@ -17,8 +18,9 @@ public:
 
     bool Available() const;
     // A left click at `at` on a screen of size `screen`; false when the
-    // connection broke.
-    bool Click(const QPoint &at, const QSize &screen);
+    // connection broke. `releasing` is called just before the button goes
+    // up, where a button acts on the click.
+    bool Click(const QPoint &at, const QSize &screen, const std::function<void()> &releasing = {});
 
 private:
     struct Impl;

@@ -4,7 +4,8 @@ usage: atspi.py consent [TIMEOUT_S=20]
          answers the GNOME desktop portal's "Remote desktop" permission dialog: turns on
          "Allow remote interaction" and presses Share
        atspi.py press APP BUTTON [TIMEOUT_S=20]
-         presses the push button named BUTTON of the program named APP
+         presses the push button named BUTTON of the program named APP and prints the
+         moment it did (ms on the monotonic clock)
        atspi.py shown APP [TIMEOUT_S=20]
          waits until the program named APP shows a window
        atspi.py answer APP TITLE BUTTON [TIMEOUT_S=20]
@@ -56,6 +57,7 @@ def press(app_name, button):
     for app in named(app_name):
         b = find(app, lambda a: a.getRoleName() == 'push button' and a.name == button)
         if b is not None:
+            print(round(time.monotonic() * 1000), flush=True)
             b.queryAction().doAction(0)
             return True
     return False

@@ -8,6 +8,11 @@ usage: portal_keys.py probe
          presses and releases each keysym (numbers, as 0xff0d for Return) in turn, those
          joined by + together (0xffe3+0x76 is Ctrl+V), after a
          Shift press and a pause (mutter loses the first keys of a new session)
+       portal_keys.py type TEXT
+         gets a keyboard the same way, prints "ready", then for each line on its input
+         types TEXT, one keysym per character (a tab is the Tab key), and prints the moment
+         of its first key (ms on the monotonic clock); headless GNOME never answers a Start
+         while XWayland has the focus, so one session serves every window
 Exits 0 once done."""
 import random, sys, time
 from gi.repository import Gio, GLib
@@ -67,19 +72,28 @@ if mode == 'probe':
         print('try %d: %s' % (attempt, code))
         time.sleep(0.25)
     sys.exit('the portal granted no keyboard')
-elif mode == 'press' and len(sys.argv) > 2:
+elif mode in ('press', 'type') and len(sys.argv) > 2:
     handle, granted, code = session(0)
     if not granted:
         sys.exit('the portal granted no keyboard: %s' % code)
     key(handle, 0xffe1, True)
     key(handle, 0xffe1, False)
     time.sleep(0.3)
-    for chord in sys.argv[2:]:
-        keysyms = [int(k, 0) for k in chord.split('+')]
-        for keysym in keysyms:
-            key(handle, keysym, True)
-        for keysym in reversed(keysyms):
-            key(handle, keysym, False)
+
+    def press(chords):
+        for keysyms in chords:
+            for keysym in keysyms:
+                key(handle, keysym, True)
+            for keysym in reversed(keysyms):
+                key(handle, keysym, False)
+
+    if mode == 'press':
+        press([[int(k, 0) for k in chord.split('+')] for chord in sys.argv[2:]])
+    else:
+        print('ready', flush=True)
+        while sys.stdin.readline():
+            print(round(time.monotonic() * 1000), flush=True)
+            press([[0xff09 if c == '\t' else ord(c) if ord(c) < 0x100 else 0x1000000 + ord(c)] for c in sys.argv[2]])
     time.sleep(0.2)
     call(handle, 'org.freedesktop.portal.Session', 'Close', '()', ())
     sys.exit(0)
