@@ -4,7 +4,6 @@
 #include "FileRead.h"
 #include "ItemDates.h"
 #include "LineReader.h"
-#include "TextBlocks.h"
 #include "TextCodec.h"
 
 #include <QFile>
@@ -233,17 +232,16 @@ void ReadFrequency(QStringView line, Rec &rec)
 struct SharedValues {
     double today = 0;  // the day of `now`, for the oldest form without an end date
     Interner groups, keys, comments;
-    TextBlocks texts;  // names and addresses, each its own but made in blocks
 };
 
 // The value of a one-line field after its ASCII key, as From() gives it.
 template <size_t N>
-QString ValueOf(QByteArrayView line, const char (&key)[N], TextBlocks &texts)
+QString ValueOf(QByteArrayView line, const char (&key)[N])
 {
     constexpr qsizetype KeyLength = N - 1;
     if (!Begins(line, key))
         return From(line, KeyLength + 1);
-    return texts.Decode(line.sliced(KeyLength), TextLimit);
+    return DecodeUtf8Prefix(line.sliced(KeyLength), TextLimit);
 }
 
 // Reads one item block starting at its "Item: " line into `read` (a fresh
@@ -267,7 +265,7 @@ bool ReadItem(LineReader &in, Rec &read, Formats &formats, double now, QString *
 
     QByteArrayView line = in.Next();
     expect(line, "Name: ", "name");
-    rec->Name = ValueOf(line, "Name: ", shared.texts);
+    rec->Name = ValueOf(line, "Name: ");
 
     line = in.Next();
     if (!Begins(line, "Desc: "))
@@ -284,7 +282,7 @@ bool ReadItem(LineReader &in, Rec &read, Formats &formats, double now, QString *
 
     line = in.Next();
     expect(line, "Site: ", "address");
-    rec->Site = ValueOf(line, "Site: ", shared.texts);
+    rec->Site = ValueOf(line, "Site: ");
 
     line = in.Next();
     if (Begins(line, "Keys: ")) {

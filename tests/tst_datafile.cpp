@@ -11,7 +11,6 @@
 #include "DataFile.h"
 #include "support/DayText.h"
 #include "FileRead.h"
-#include "TextBlocks.h"
 #include "TextCodec.h"
 #include "support/FailingDisk.h"
 
@@ -225,74 +224,34 @@ private slots:
         QCOMPARE(DecodeText(bytes), decoded);
     }
 
-    // Names and addresses are made in shared blocks; they must read exactly
-    // as the plain decoder reads them.
-    void textBlocksDecode_data()
+    // Names and addresses: a leading U+FEFF is a character, a value is cut
+    // at 255 characters without splitting a surrogate pair, and a file with
+    // bytes that are not UTF-8 reads as Windows-1252.
+    void nameAndAddressText_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("max");
-        const QByteArray ascii = "Contest 12 - win a prize worth 500 euros, entries daily";
-        QTest::newRow("empty") << QByteArray() << 255;
-        QTest::newRow("short ascii") << QByteArray("abc") << 255;
-        QTest::newRow("ascii of sixteen") << ascii.left(16) << 255;
-        QTest::newRow("longer ascii") << ascii << 255;
-        QTest::newRow("a letter after sixteen") << ascii.left(17) + "\xC3\xA9!" << 255;
-        QTest::newRow("a pair at the cut") << ascii.left(9) + "\xF0\x9F\x98\x80z" << 10;
-        QTest::newRow("cut in ascii") << ascii << 20;
-        QTest::newRow("invalid bytes") << QByteArray("ab\xC3(\xFF") << 255;
-        QTest::newRow("a leading U+FEFF is a character") << QByteArray("\xEF\xBB\xBFx") << 255;
-        QTest::newRow("too long to share") << QByteArray(20000, 'q') + "\xC3\xA9" << 30000;
-        QTest::newRow("too long, cut") << QByteArray(20000, 'q') << 255;
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("ascii") << QByteArray("Contest 12 - win a prize worth 500 euros") << "Contest 12 - win a prize worth 500 euros";
+        QTest::newRow("a letter after sixteen") << QByteArray("Contest 12 - win\xC3\xA9!") << "Contest 12 - win\u00E9!";
+        QTest::newRow("not UTF-8") << QByteArray("ab\xC3(\xFF\x80") << QStringLiteral("ab\u00C3(\u00FF\u20AC");
+        QTest::newRow("a leading U+FEFF is a character") << QByteArray("\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx");
+        QTest::newRow("a pair at the cut") << QByteArray(254, 'a') + "\xF0\x9F\x98\x80z" << QString(254, QLatin1Char('a'));
+        QTest::newRow("long, cut") << QByteArray(20000, 'q') + "\xC3\xA9" << QString(255, QLatin1Char('q'));
     }
-    void textBlocksDecode()
+    void nameAndAddressText()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(int, max);
-        TextBlocks blocks;
-        blocks.Decode("before", 255);
-        const QString made = blocks.Decode(bytes, max);
-        const QString plain = bytes.isEmpty() ? QString() : DecodeUtf8Prefix(bytes, max);
-        QCOMPARE(made, plain);
-        QCOMPARE(made.isNull(), plain.isNull());
-        QCOMPARE(made.utf16()[made.size()], u'\0');
-        QCOMPARE(blocks.Decode("after", 255), QStringLiteral("after"));
-    }
-
-    // Texts outlive their maker; changing or freeing one leaves the others
-    // in its block alone, and the last one in a block may grow over the
-    // room of those gone before it, or beyond the block.
-    void textBlocksLifetime()
-    {
-        std::vector<QString> texts;
-        {
-            TextBlocks blocks;
-            for (int i = 0; i < 20000; ++i)  // several blocks
-                texts.push_back(blocks.Decode("item " + QByteArray::number(i) + " \xC3\xA9t\xC3\xA9", 255));
-        }
-        auto expected = [](int i) { return QStringLiteral("item %1 \u00E9t\u00E9").arg(i); };
-        for (int i = 0; i < 20000; ++i) {
-            if (i % 3 == 0)
-                texts[size_t(i)] += QLatin1Char('+');
-            else if (i % 3 == 1)
-                texts[size_t(i)] = QString();
-        }
-        for (int i = 0; i < 20000; ++i)
-            QCOMPARE(texts[size_t(i)], i % 3 == 0 ? expected(i) + QLatin1Char('+') : i % 3 == 1 ? QString() : expected(i));
-
-        QString alone;
-        {
-            TextBlocks blocks;
-            QString first = blocks.Decode("first", 255);
-            alone = blocks.Decode("middle", 255);
-            QString last = blocks.Decode("last", 255);
-        }
-        alone.append(QStringLiteral("-grown-over-the-last"));
-        alone.prepend(QStringLiteral("in-front-"));
-        QCOMPARE(alone, QStringLiteral("in-front-middle-grown-over-the-last"));
-        alone.append(QString(100000, QLatin1Char('z')));
-        QCOMPARE(alone.size(), 35 + 100000);
-        QVERIFY(alone.startsWith(QLatin1String("in-front-middle-grown")));
-        QCOMPARE(alone.utf16()[alone.size()], u'\0');
+        QFETCH(QString, text);
+        Model m;
+        Formats f = Dotted();
+        const QByteArray file = FileOf({"Item: 1", "Name: " + bytes, "Group: ", "Site: " + bytes, "Keys: ",
+                                        "Last1: 46000.5", "Ends1: 46100", "Freq: 2,5", Sep},
+                                       1);
+        QVERIFY(ReadDataText(file, m, f, Now).whole);
+        QCOMPARE(m.Items.Count(), 1);
+        QCOMPARE(m.Items.At(0)->Name, text);
+        QCOMPARE(m.Items.At(0)->Site, text);
     }
 
     void blockForms_data()
