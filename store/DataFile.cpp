@@ -19,9 +19,6 @@
 #include <memory>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace kelpo {
 
@@ -502,40 +499,7 @@ private:
         const char16_t *s = text.utf16();
         const qsizetype n = text.size();
         char *d = at_;
-        qsizetype i = 0;
-#ifdef __SSE2__
-        // Sixteen characters at a time; the last sixteen of a text of
-        // sixteen or more are taken again as one block, overlapping the
-        // block before, instead of one by one.
-        const __m128i high = _mm_set1_epi16(short(0xFF80));
-        const __m128i cr = _mm_set1_epi16('\r');
-        const __m128i lf = _mm_set1_epi16('\n');
-        const __m128i zero = _mm_setzero_si128();
-        auto block = [&](qsizetype at) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at + 8));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), zero)) != 0xFFFF)
-                return false;
-            if (oneLine) {
-                const __m128i breaks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(a, lf)),
-                                                    _mm_or_si128(_mm_cmpeq_epi16(b, cr), _mm_cmpeq_epi16(b, lf)));
-                if (_mm_movemask_epi8(breaks) != 0)
-                    return false;
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + at), _mm_packus_epi16(a, b));
-            return true;
-        };
-        if (n >= 16) {
-            for (; i + 16 <= n; i += 16) {
-                if (!block(i))
-                    return false;
-            }
-            if (i < n && !block(n - 16))
-                return false;
-            i = n;
-        }
-#endif
-        for (; i < n; ++i) {
+        for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = s[i];
             if (c >= 0x80 || (oneLine && (c == u'\r' || c == u'\n')))
                 return false;

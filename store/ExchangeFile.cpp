@@ -13,9 +13,6 @@
 #include <cstring>
 #include <limits>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace kelpo {
 
@@ -98,33 +95,14 @@ QByteArray Unscramble(const char *p, qsizetype n)
     QByteArray plain(n, Qt::Uninitialized);
     char *d = plain.data();
     qsizetype k = 0;
-#ifdef __SSE2__
-    const __m128i lf = _mm_set1_epi8('\n');
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i one = _mm_set1_epi8(0x01);
-#endif
-    for (qsizetype i = 0; i < n;) {
-#ifdef __SSE2__
-        // Sixteen bytes at once where none of them is a CR or an LF.
-        if (n - i >= 16) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
-            if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, lf), _mm_cmpeq_epi8(v, cr))) == 0) {
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(d + k), _mm_xor_si128(v, one));
-                i += 16;
-                k += 16;
-                continue;
-            }
-        }
-#endif
-        for (const qsizetype stop = std::min(n, i + 16); i < stop; ++i) {
-            const char c = p[i];
-            if (c == '\n')
-                d[k++] = LineEnd;
-            else if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
-                continue;
-            else
-                d[k++] = char(c ^ 0x01);
-        }
+    for (qsizetype i = 0; i < n; ++i) {
+        const char c = p[i];
+        if (c == '\n')
+            d[k++] = LineEnd;
+        else if (c == '\r' && i + 1 < n && p[i + 1] == '\n')
+            continue;
+        else
+            d[k++] = char(c ^ 0x01);
     }
     plain.truncate(k);
     return plain;
