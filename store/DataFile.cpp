@@ -407,8 +407,6 @@ public:
         : bytes_(bytes), file_(file)
     {
         bytes_.resize(file_ ? PieceBytes + 4096 : expected);
-        if (!file_)
-            AdviseLargePages(bytes_);
         at_ = bytes_.data();
     }
     // False when the file could not take a piece.
@@ -431,8 +429,6 @@ public:
         if (bytes_.size() - used >= n)
             return;
         bytes_.resize(std::max(bytes_.size() * 2, used + n + 4096));
-        if (!file_)
-            AdviseLargePages(bytes_);
         at_ = bytes_.data() + used;
     }
 

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,25 +116,6 @@ bool OpenRegularFile(QFile &file, const QString &path, QString *error, bool *mis
     return true;
 }
 
-void AdviseLargePages(void *data, size_t size)
-{
-    constexpr quintptr Page = 4096;
-    constexpr size_t Worthwhile = size_t(2) << 20;
-    if (size < Worthwhile)
-        return;
-    const auto start = reinterpret_cast<quintptr>(data);
-    const quintptr begin = (start + Page - 1) & ~(Page - 1);
-    const quintptr end = (start + quintptr(size)) & ~(Page - 1);
-    // Only advice: where the system has no large pages it changes nothing.
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-void AdviseLargePages(QByteArray &bytes)
-{
-    AdviseLargePages(bytes.data(), size_t(bytes.size()));
-}
-
 FileContent ReadRegularFile(const QString &path, qint64 limit)
 {
     FileContent out;
@@ -152,7 +132,6 @@ FileContent ReadRegularFile(const QString &path, qint64 limit)
     // within the limit. Reading past the expected size goes through a small
     // buffer, so a whole file never costs more than its own size.
     QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-    AdviseLargePages(bytes);
     qsizetype done = 0;
     char probe[1 << 16];
     for (;;) {

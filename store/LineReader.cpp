@@ -1,6 +1,5 @@
 #include "LineReader.h"
 
-#include "FileRead.h"
 #include "TextCodec.h"
 
 #include <algorithm>
@@ -88,7 +87,6 @@ bool LineReader::Fill()
             wanted = std::max(wanted, size + 1);
         if (b.size < wanted) {
             std::free(b.data);
-            // Pieces of 1 MiB make buffers of one whole large page.
             b = Allocate(std::max<qint64>({wanted, 2 * b.size, 2 * pieceBytes_}));
             if (!b.data)
                 return Stop(QStringLiteral("There is not enough memory to read the file."));
@@ -119,15 +117,8 @@ bool LineReader::Fill()
 
 LineReader::Buffer LineReader::Allocate(qint64 size)
 {
-    // Large buffers on whole large pages, where the system has them.
-    constexpr qint64 LargePage = qint64(2) << 20;
     Buffer b;
-    if (size % LargePage == 0)
-        b.data = static_cast<char *>(std::aligned_alloc(size_t(LargePage), size_t(size)));
-    else
-        b.data = static_cast<char *>(std::malloc(size_t(size)));
-    if (b.data)
-        AdviseLargePages(b.data, size_t(size));
+    b.data = static_cast<char *>(std::malloc(size_t(size)));
     b.size = b.data ? qsizetype(size) : 0;
     return b;
 }

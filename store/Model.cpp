@@ -1,14 +1,11 @@
 #include "Model.h"
 
-#include "FileRead.h"
-
 #include <QHashFunctions>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-
 
 namespace kelpo {
 
@@ -133,26 +130,13 @@ size_t FoldedHash(const QString &name)
     return h;
 }
 
-// Memory for a table of `count` entries, zeroed when asked; a large one is
-// placed on whole large pages and backed by them, so that filling it does
-// not fault in one small page after the other. Released with std::free.
+// Memory for a table of `count` entries, zeroed when asked. Released with
+// std::free.
 void *Table(size_t count, size_t size, bool zeroed)
 {
-    constexpr size_t LargePage = size_t(2) << 20;
-    const size_t bytes = count * size;
-    if (bytes < LargePage) {
-        void *table = zeroed ? std::calloc(count, size) : std::malloc(std::max<size_t>(bytes, 1));
-        if (!table)
-            throw std::bad_alloc();
-        return table;
-    }
-    const size_t whole = (bytes + LargePage - 1) / LargePage * LargePage;
-    void *table = nullptr;
-    if (posix_memalign(&table, LargePage, whole) != 0)
+    void *table = zeroed ? std::calloc(count, size) : std::malloc(std::max<size_t>(count * size, 1));
+    if (!table)
         throw std::bad_alloc();
-    AdviseLargePages(table, whole);
-    if (zeroed)
-        std::memset(table, 0, bytes);
     return table;
 }
 
