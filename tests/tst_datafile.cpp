@@ -1005,6 +1005,37 @@ private slots:
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
     }
 
+    // A file set aside (damaged, or about to be replaced by a merge) is
+    // copied whole under a name no other file has, also where a dangling
+    // link holds the next name; a copy that cannot be made leaves nothing.
+    void copyAside()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Kelpo.dat");
+        const QByteArray bytes = "NumGroups: 0\r\n\xFF damaged";
+        QVERIFY(WriteAll(path, bytes));
+        const QDateTime now(QDate(2026, 12, 10), QTime(12, 34, 56));
+        const QString base = path + ".damaged-261210-123456";
+
+        QCOMPARE(CopyAside(path, "damaged", now), base);
+        QCOMPARE(CopyAside(path, "damaged", now), base + "-2");
+        QVERIFY(QFile::link(dir.filePath("nowhere"), base + "-3"));
+        QCOMPARE(CopyAside(path, "damaged", now), base + "-4");
+        for (const QString &copy : {base, base + "-2", base + "-4"})
+            QCOMPARE(ReadAll(copy), bytes);
+        QVERIFY(QFileInfo(base + "-3").isSymLink() && !QFileInfo::exists(dir.filePath("nowhere")));
+        QCOMPARE(CopyAside(path, "outside", now), path + ".outside-261210-123456");
+
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+        {
+            FailingDisk disk("No space left on device");
+            QCOMPARE(CopyAside(path, "damaged", now), QString());
+        }
+        QCOMPARE(CopyAside(dir.filePath("missing"), "damaged", now), QString());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);
+        QCOMPARE(ReadAll(path), bytes);
+    }
+
     // The data file is saved a piece at a time: it holds exactly what
     // BuildDataText builds, across many pieces and past an item larger than
     // a piece. A bad item or a refused write leaves the old file as it was,
