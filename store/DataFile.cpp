@@ -293,7 +293,6 @@ bool ReadItem(LineReader &in, Rec &read, Formats &formats, double now, QString *
         // The rest of the block is only passed over: none of it is kept.
         if (!IsSeparator(lastLine)) {
             while (!in.AtEnd()) {
-                in.Pin();
                 if (IsSeparator(in.Next()))
                     break;
             }
@@ -545,13 +544,10 @@ LoadResult ReadUtf8Data(LineReader &in, qint64 size, Model &model, Formats &form
         const int loaded = std::clamp(listed, 0, MaxGroups);
         for (int i = 1; i <= loaded; ++i) {
             GroupData &g = model.GroupTable[size_t(i)];
-            // Each line is taken in before the next is read.
-            in.Pin();
             line = in.Next();
             if (!Begins(line, "GroupName") || !line.contains('='))
                 damage.AtLine(QStringLiteral("the name of group %1 is missing (found %2).").arg(i).arg(Quote(line)));
             g.GroupName = DecodeUtf8Prefix(line.sliced(line.indexOf('=') + 1), TextLimit);
-            in.Pin();
             line = in.Next();
             if (!Begins(line, "GroupNumber") || !line.contains('='))
                 damage.AtLine(QStringLiteral("the number of group %1 is missing (found %2).").arg(i).arg(Quote(line)));
@@ -566,7 +562,6 @@ LoadResult ReadUtf8Data(LineReader &in, qint64 size, Model &model, Formats &form
                     .arg(MaxGroups);
             damage.Note(QStringLiteral("the file lists %1 groups; only the first %2 could be loaded.").arg(listed).arg(MaxGroups));
             for (qint64 skip = 2 * qint64(listed - MaxGroups); skip > 0 && !in.AtEnd(); --skip) {
-                in.Pin();
                 in.Next();
             }
         }
@@ -589,7 +584,6 @@ LoadResult ReadUtf8Data(LineReader &in, qint64 size, Model &model, Formats &form
     // must not reserve gigabytes.
     model.Items.Reserve(int(std::min<qint64>(std::max(0, itemCount), size / 50 + 1)));
     while (!in.AtEnd()) {
-        in.Pin();
         line = in.Peek();
         if (Begins(line, "Item: ")) {
             ++found;
@@ -607,7 +601,6 @@ LoadResult ReadUtf8Data(LineReader &in, qint64 size, Model &model, Formats &form
         damage.AtLine(QStringLiteral("this line belongs to no item: %1.").arg(Quote(line)));
         // The lines up to the next separator are only passed over.
         while (!in.AtEnd() && !IsSeparator(line)) {
-            in.Pin();
             line = in.Next();
         }
     }
@@ -640,41 +633,14 @@ LoadResult Unreadable(const QString &why)
 
 }  // namespace
 
-LoadResult ReadDataFrom(QIODevice &source, Model &model, Formats &formats, double now, qsizetype pieceBytes)
+LoadResult ReadDataFrom(QIODevice &source, Model &model, Formats &formats, double now)
 {
-    const Formats before = formats;
-    const qint64 size = source.size();
-    {
-        // A reader that stopped at once (a failed read, or no UTF-8) reads
-        // as an empty file, which costs nothing.
-        LineReader in(source, pieceBytes);
-        if (in.Head(3) == QByteArrayView("\xEF\xBB\xBF"))
-            in.Skip(3);
-        LoadResult result = ReadUtf8Data(in, size, model, formats, now);
-        if (!in.Failed() && !in.NotUtf8())
-            return result;
+    const FileContent file = ReadWhole(source, DataFileLimit);
+    if (!file.ok()) {
         model.Clear();
-        formats = before;
-        if (in.Failed())
-            return Unreadable(in.Error());
+        return Unreadable(file.error);
     }
-    // Not UTF-8 after all: the whole file is decoded at once.
-    QByteArray bytes(std::max<qint64>(size, 0), Qt::Uninitialized);
-    qsizetype done = 0;
-    for (bool read = source.seek(0); read;) {
-        if (done == bytes.size())
-            bytes.resize(std::max<qsizetype>(2 * done, 4096));
-        const qint64 got = source.read(bytes.data() + done, bytes.size() - done);
-        if (got <= 0) {
-            if (got == 0) {
-                bytes.truncate(done);
-                return ReadDataText(bytes, model, formats, now);
-            }
-            break;
-        }
-        done += got;
-    }
-    return Unreadable(source.errorString());
+    return ReadDataText(file.bytes, model, formats, now);
 }
 
 LoadResult LoadMainData(const QString &path, Model &model, Formats &formats, double now)

@@ -123,26 +123,36 @@ FileContent ReadRegularFile(const QString &path, qint64 limit)
     Descriptor f{OpenRegular(path, out, st)};
     if (f.fd < 0)
         return out;
-    if (limit >= 0 && st.st_size > limit) {
-        out.outcome = ReadOutcome::TooLarge;
-        out.error = TooLargeText(st.st_size, limit);
+    QFile file;
+    if (!file.open(f.fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        out.error = file.errorString();
         return out;
     }
-    // The size is a hint: a file that grows meanwhile is read to its end,
-    // within the limit. Reading past the expected size goes through a small
-    // buffer, so a whole file never costs more than its own size.
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
+    f.fd = -1;
+    return ReadWhole(file, limit);
+}
+
+FileContent ReadWhole(QIODevice &source, qint64 limit)
+{
+    FileContent out;
+    const qint64 size = source.size() - source.pos();
+    if (limit >= 0 && size > limit) {
+        out.outcome = ReadOutcome::TooLarge;
+        out.error = TooLargeText(size, limit);
+        return out;
+    }
+    // The size is a hint: reading past it goes through a small buffer, so a
+    // whole file never costs more than its own size.
+    QByteArray bytes(qsizetype(std::max<qint64>(size, 0)), Qt::Uninitialized);
     qsizetype done = 0;
     char probe[1 << 16];
     for (;;) {
         const bool room = done < bytes.size();
         char *into = room ? bytes.data() + done : probe;
-        const size_t want = room ? size_t(bytes.size() - done) : sizeof probe;
-        const ssize_t n = ::read(f.fd, into, want);
+        const qint64 want = room ? bytes.size() - done : qint64(sizeof probe);
+        const qint64 n = source.read(into, want);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            out.error = SystemError(errno);
+            out.error = source.errorString().isEmpty() ? QStringLiteral("The file could not be read.") : source.errorString();
             return out;
         }
         if (n == 0)
