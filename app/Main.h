@@ -464,10 +464,6 @@ private:
     bool LoadIni(const QString &path, IniFile &ini);
     void RestoreBackup();
     bool KeepEarlierNewFile(const QString &newFile);
-    // Copies `path` byte for byte beside it as "<name>.<kind>-yymmdd-hhmmss"
-    // ("damaged", "outside"); the copy's name, or empty when it failed (then
-    // the file must not be replaced).
-    QString SetAsideCopy(const QString &path, const QString &kind);
     void FitFrame();
     double Now() const;
 

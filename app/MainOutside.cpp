@@ -121,7 +121,7 @@ TMainForm::OutsideData TMainForm::TakeOutsideData()
     // What could not be read stays in a copy, as at start-up.
     QString keptAs;
     if (!r.whole) {
-        keptAs = SetAsideCopy(dat, QStringLiteral("damaged"));
+        keptAs = CopyAside(dat, QStringLiteral("damaged"), Clk.Now());
         if (keptAs.isEmpty()) {
             ReportSaveProblem(QStringLiteral("Another program changed your data file, and Kelpo could not read all of it:\n"
                                              "%1\nKelpo will not write over it.")
@@ -139,7 +139,7 @@ TMainForm::OutsideData TMainForm::TakeOutsideData()
         // Before anything is written over the outside version: it is the
         // backup, and kept beside the data file when the merge drops any of it.
         if (report.outsideDropped && keptAs.isEmpty()) {
-            keptAs = SetAsideCopy(dat, QStringLiteral("outside"));
+            keptAs = CopyAside(dat, QStringLiteral("outside"), Clk.Now());
             if (keptAs.isEmpty()) {
                 ReportSaveProblem(QStringLiteral("Another program changed your data file, and Kelpo could not keep a "
                                                  "copy of it before merging:\n%1\nKelpo will not write over it.")
@@ -193,7 +193,7 @@ TMainForm::OutsideData TMainForm::TakeOutsideVars()
         return OutsideData::Blocked;
     }
     QString keptAs;
-    if (!whole && (keptAs = SetAsideCopy(path, QStringLiteral("damaged"))).isEmpty())
+    if (!whole && (keptAs = CopyAside(path, QStringLiteral("damaged"), Clk.Now())).isEmpty())
         return OutsideData::Blocked;
     if (VarStore->Lines == savedVars_) {
         VarStore->Lines = read.Lines;
@@ -205,7 +205,7 @@ TMainForm::OutsideData TMainForm::TakeOutsideVars()
     }
     bool dropped = false;
     const QStringList merged = MergeVariables(savedVars_, VarStore->Lines, read.Lines, Missing::Deleted, &dropped);
-    if (dropped && keptAs.isEmpty() && (keptAs = SetAsideCopy(path, QStringLiteral("outside"))).isEmpty())
+    if (dropped && keptAs.isEmpty() && (keptAs = CopyAside(path, QStringLiteral("outside"), Clk.Now())).isEmpty())
         return OutsideData::Blocked;
     VarStore->Lines = merged;
     savedVars_ = read.Lines;

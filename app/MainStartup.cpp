@@ -243,7 +243,7 @@ void TMainForm::LoadMainDataFile()
         // What could be read stays usable, and the file as it was is kept
         // byte for byte: copied aside, so the next save may write the items
         // that were read; where even that copy fails, saves go elsewhere.
-        const QString keptAs = SetAsideCopy(path, QStringLiteral("damaged"));
+        const QString keptAs = CopyAside(path, QStringLiteral("damaged"), Clk.Now());
         DataFileGuarded = keptAs.isEmpty();
         QString summary = QStringLiteral("%1 items were read; the file says it holds %2.")
                               .arg(Data.Items.Count())
@@ -254,17 +254,6 @@ void TMainForm::LoadMainDataFile()
                                     DataFileGuarded ? newFile : QString()));
     }
     ShowLoadedData();
-}
-
-QString TMainForm::SetAsideCopy(const QString &path, const QString &kind)
-{
-    const QString base = path + QLatin1Char('.') + kind + QLatin1Char('-') + Clk.Now().toString(QStringLiteral("yyMMdd-HHmmss"));
-    QString aside = base;
-    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
-        aside = base + QLatin1Char('-') + QString::number(n);
-    if (!CopyFileReplace(path, aside) || QFileInfo(aside).size() != QFileInfo(path).size())
-        return QString();
-    return aside;
 }
 
 void TMainForm::LoadVariables()
@@ -283,7 +272,7 @@ void TMainForm::LoadVariables()
             Dlg.Error(UnreadableMessage(QStringLiteral("variables file"), path, why));
         }
     } else if (!whole) {
-        const QString keptAs = SetAsideCopy(path, QStringLiteral("damaged"));
+        const QString keptAs = CopyAside(path, QStringLiteral("damaged"), Clk.Now());
         VarFileGuarded = keptAs.isEmpty();
         Dlg.Error(PartlyReadMessage(QStringLiteral("variables file"), path,
                                     QStringLiteral("%1 lines were read.").arg(VarStore->Lines.size()),

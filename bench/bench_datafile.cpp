@@ -10,8 +10,7 @@
 //         its peak) against the file's size.
 // Times are CPU times of this process, the best of three runs. Loads and
 // their floors run in a fresh child process each, so that each starts from a
-// clean heap. The load's floor reads into a buffer backed by large pages, as
-// the load itself does; the floor into small pages is printed beside it.
+// clean heap.
 //   bench_datafile              10,000 and 100,000 items
 //   bench_datafile --long       also 1,000,000 items
 //   bench_datafile N [N...]     the given counts
@@ -150,10 +149,8 @@ double WriteFloorMs(const QString &path, const QByteArray &bytes)
 }
 
 // The floor of a load: the file read whole with one read() and its line
-// ends counted. The buffer is backed by large pages as the load's own is
-// (`largePages`); without them, faulting in the buffer page by page costs
-// more than the read itself on some machines.
-double ReadFloorMs(const QString &path, qint64 *lines, bool largePages)
+// ends counted.
+double ReadFloorMs(const QString &path, qint64 *lines)
 {
     const double start = CpuMs();
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
@@ -161,8 +158,6 @@ double ReadFloorMs(const QString &path, qint64 *lines, bool largePages)
     if (fd < 0 || ::fstat(fd, &st) != 0)
         return -1;
     QByteArray buffer(qsizetype(st.st_size), Qt::Uninitialized);
-    if (largePages)
-        AdviseLargePages(buffer);
     qsizetype got = 0;
     while (got < st.st_size) {
         const ssize_t r = ::read(fd, buffer.data() + got, size_t(st.st_size - got));
@@ -207,31 +202,23 @@ int LoadOnce(const QString &path, bool exchange)
 
 // The floor in a child of its own as well, so that it starts from the same
 // clean heap as the load: prints "<floor ms>".
-int FloorOnce(const QString &path, bool largePages)
+int FloorOnce(const QString &path)
 {
     qint64 lines = 0;
-    std::printf("%.1f\n", ReadFloorMs(path, &lines, largePages));
+    std::printf("%.1f\n", ReadFloorMs(path, &lines));
     return 0;
 }
 
-// Kelpo runs with glibc's heap on large pages (it starts itself again with
-// the tunable set): the loads and the large-page floor run that way too,
-// the small-page floor with a plain heap.
-QList<QByteArray> RunChild(const QStringList &args, bool largeHeapPages = true)
+QList<QByteArray> RunChild(const QStringList &args)
 {
     QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("GLIBC_TUNABLES"));
-    if (largeHeapPages)
-        env.insert(QStringLiteral("GLIBC_TUNABLES"), QStringLiteral("glibc.malloc.hugetlb=1"));
-    child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), args);
     child.waitForFinished(-1);
     return child.readAllStandardOutput().simplified().split(' ');
 }
 
 struct LoadFigures {
-    double ms = 0, floorMs = 0, smallPagesFloorMs = 0;
+    double ms = 0, floorMs = 0;
     qint64 rssKb = 0, peakKb = 0;
     int items = -1;
 };
@@ -248,7 +235,6 @@ LoadFigures LoadInChild(const QString &path, bool exchange)
         r.items = f[3].toInt();
     }
     r.floorMs = RunChild({QStringLiteral("--read-floor"), path}).value(0).toDouble();
-    r.smallPagesFloorMs = RunChild({QStringLiteral("--read-floor-small-pages"), path}, false).value(0).toDouble();
     return r;
 }
 
@@ -286,7 +272,7 @@ bool Measure(QTextStream &out, const QString &folder, int count)
 
     // The best of three loads in fresh processes.
     auto bestLoad = [&](const QString &file, bool exchange, LoadFigures *best) {
-        best->ms = best->floorMs = best->smallPagesFloorMs = 1e300;
+        best->ms = best->floorMs = 1e300;
         for (int run = 0; run < 3; ++run) {
             const LoadFigures f = LoadInChild(file, exchange);
             if (f.items != count) {
@@ -295,7 +281,6 @@ bool Measure(QTextStream &out, const QString &folder, int count)
             }
             best->ms = std::min(best->ms, f.ms);
             best->floorMs = std::min(best->floorMs, f.floorMs);
-            best->smallPagesFloorMs = std::min(best->smallPagesFloorMs, f.smallPagesFloorMs);
             best->rssKb = f.rssKb;
             best->peakKb = f.peakKb;
         }
@@ -331,8 +316,7 @@ bool Measure(QTextStream &out, const QString &folder, int count)
         << "         " << QString::number(saveWallMs, 'f', 1) << " ms wall (the disk's flush included), floor "
         << QString::number(floorWallMs, 'f', 1) << " ms: " << ratio(saveWallMs, floorWallMs) << "\n"
         << "  load   " << QString::number(load.ms, 'f', 1) << " ms CPU, floor " << QString::number(load.floorMs, 'f', 1)
-        << " ms: " << ratio(load.ms, load.floorMs) << "  (goal <= 3x; against a floor read into small pages, "
-        << QString::number(load.smallPagesFloorMs, 'f', 1) << " ms: " << ratio(load.ms, load.smallPagesFloorMs) << ")\n"
+        << " ms: " << ratio(load.ms, load.floorMs) << "\n"
         << "  memory after load " << load.rssKb / 1024 << " MiB: " << ratio(double(load.rssKb), sizeKb)
         << " the file (goal <= 2x); peak " << load.peakKb / 1024 << " MiB: " << ratio(double(load.peakKb), sizeKb)
         << " (goal <= 3x)\n";
@@ -379,9 +363,7 @@ int main(int argc, char **argv)
     if (args.size() == 2 && args[0] == QLatin1String("--load-exchange"))
         return LoadOnce(args[1], true);
     if (args.size() == 2 && args[0] == QLatin1String("--read-floor"))
-        return FloorOnce(args[1], true);
-    if (args.size() == 2 && args[0] == QLatin1String("--read-floor-small-pages"))
-        return FloorOnce(args[1], false);
+        return FloorOnce(args[1]);
     if (args.size() == 3 && args[0] == QLatin1String("--write"))
         return WriteSample(args[1].toInt(), args[2]);
 

@@ -5,6 +5,12 @@
 // change (how long the window stops answering).
 // An optional argument sets the number of items.
 //
+// With "--startup [N [program]]" (in an X server, e.g. under
+// scripts/with-x11.sh) it starts the real program (or the one given, such as
+// an older build) on a data folder of N items (10,000 unless given)
+// and a bare Qt Widgets window process, each the same way and five times,
+// and compares the CPU time each has taken once its window is shown.
+//
 // With "--sample <folder>" it writes a small realistic data folder instead
 // (a dozen items in every state, dated around today, in three groups), as
 // used for the screenshot in the README.
@@ -12,6 +18,9 @@
 #include <QWidget>
 
 #include <ctime>
+#include <csignal>
+#include <QProcess>
+#include <QThread>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -152,6 +161,127 @@ void FillMany(Model &model, int count)
     }
 }
 
+// CPU time a running process has taken so far, in milliseconds: the sum over
+// its threads (which the scheduler counts in nanoseconds).
+double ProcessCpuMs(qint64 pid)
+{
+    const QDir tasks(QStringLiteral("/proc/%1/task").arg(pid));
+    double ns = 0;
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/schedstat")));
+        if (stat.open(QIODevice::ReadOnly))
+            ns += stat.readAll().split(' ').value(0).toDouble();
+    }
+    return ns / 1e6;
+}
+
+struct StartFigures {
+    double cpuMs = -1;
+    double wallMs = -1;
+};
+
+// Starts `program` and waits until it shows a window (xdotool finds it by
+// the process id); then its CPU time so far, and the clock time.
+StartFigures TimeStart(const QString &program, const QStringList &args, const QProcessEnvironment &env)
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    QElapsedTimer wall;
+    wall.start();
+    p.start(program, args);
+    StartFigures f;
+    if (!p.waitForStarted())
+        return f;
+    const QString pid = QString::number(p.processId());
+    while (wall.elapsed() < 30000) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), pid});
+        search.waitForFinished();
+        if (!search.readAllStandardOutput().trimmed().isEmpty()) {
+            f.wallMs = double(wall.nsecsElapsed()) / 1e6;
+            // The first paint follows the mapping of the window.
+            QThread::msleep(200);
+            f.cpuMs = ProcessCpuMs(p.processId());
+            break;
+        }
+        QThread::msleep(5);
+    }
+    ::kill(pid_t(p.processId()), SIGKILL);
+    p.waitForFinished();
+    return f;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// The program and a bare Qt Widgets window, each started five times in
+// turn, the same way: as processes of their own on the same display.
+int CompareStartUp(int count, const QString &program)
+{
+    QTextStream out(stdout);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        out << "--startup needs an X server (scripts/with-x11.sh)\n";
+        return 1;
+    }
+    QTemporaryDir tmp;
+    const QString data = tmp.filePath(QStringLiteral("share/Kelpo"));
+    {
+        Model model;
+        FillMany(model, count);
+        if (!WriteFolder(data, model))
+            return 1;
+    }
+    // A browser named, so that no note about a missing one stops the start.
+    if (!WriteText(data + QStringLiteral("/Kelpo.ini"),
+                   "[Version]\r\nVersion=1.8.1\r\n[Options]\r\nBrowser=/bin/true\r\n"))
+        return 1;
+    for (const char *sub : {"runtime", "home", "config"})
+        QDir(tmp.path()).mkpath(QString::fromLatin1(sub));
+    QFile(tmp.filePath(QStringLiteral("runtime")))
+        .setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), tmp.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), tmp.filePath(QStringLiteral("share")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), tmp.filePath(QStringLiteral("runtime")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), tmp.filePath(QStringLiteral("config")));
+
+    std::vector<double> kelpoCpu, kelpoWall, bareCpu, bareWall;
+    for (int round = 0; round < 5; ++round) {
+        const StartFigures k = TimeStart(program, {}, env);
+        const StartFigures b = TimeStart(QCoreApplication::applicationFilePath(), {QStringLiteral("--bare")}, env);
+        if (k.cpuMs < 0 || b.cpuMs < 0) {
+            out << "a window did not show\n";
+            return 1;
+        }
+        kelpoCpu.push_back(k.cpuMs);
+        kelpoWall.push_back(k.wallMs);
+        bareCpu.push_back(b.cpuMs);
+        bareWall.push_back(b.wallMs);
+    }
+    const auto ms = [](double v) { return QString::number(v, 'f', 0); };
+    out << "start-up of the program to its shown window, " << count << " items, median of 5:\n"
+        << "  kelpo " << ms(Median(kelpoCpu)) << " ms CPU (" << ms(Median(kelpoWall)) << " ms by the clock)\n"
+        << "  a bare Qt Widgets window process " << ms(Median(bareCpu)) << " ms CPU (" << ms(Median(bareWall))
+        << " ms by the clock)\n"
+        << "  kelpo / bare: " << QString::number(Median(kelpoCpu) / Median(bareCpu), 'f', 1) << "x CPU\n";
+    return 0;
+}
+
+// A bare Qt Widgets window of the main window's size, until it is killed.
+int BareWindow(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QWidget bare;
+    bare.resize(760, 560);
+    bare.show();
+    return app.exec();
+}
+
 }  // namespace
 
 // CPU time of this process, in milliseconds.
@@ -167,6 +297,13 @@ int main(int argc, char **argv)
     if (argc > 2 && QByteArray(argv[1]) == "--sample") {
         QCoreApplication app(argc, argv);
         return WriteSample(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--bare")
+        return BareWindow(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--startup") {
+        QCoreApplication app(argc, argv);
+        return CompareStartUp(argc > 2 ? QByteArray(argv[2]).toInt() : 10000,
+                              argc > 3 ? QString::fromLocal8Bit(argv[3]) : QStringLiteral(KELPO_EXE));
     }
     QApplication app(argc, argv);
     const QStringList args = app.arguments();

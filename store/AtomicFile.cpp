@@ -3,6 +3,7 @@
 #include "FileRead.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace kelpo {
@@ -133,6 +134,17 @@ bool CopyFileReplace(const QString &from, const QString &to, FileAccess access)
         }
     }
     return target.commit();
+}
+
+QString CopyAside(const QString &path, const QString &kind, const QDateTime &now)
+{
+    const QString base = path + QLatin1Char('.') + kind + QLatin1Char('-') + now.toString(QStringLiteral("yyMMdd-HHmmss"));
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
+    if (!CopyFileReplace(path, aside) || QFileInfo(aside).size() != QFileInfo(path).size())
+        return QString();
+    return aside;
 }
 
 }  // namespace kelpo

@@ -5,6 +5,7 @@
 // fails on the way.
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QSaveFile>
 #include <QString>
 
@@ -49,6 +50,13 @@ private:
 // a rename. Returns false when anything failed (callers ignore it); the
 // target is then unchanged.
 bool CopyFileReplace(const QString &from, const QString &to, FileAccess access = FileAccess::Private);
+
+// Keeps a byte-for-byte copy of `path` beside it, named
+// "<path>.<kind>-yymmdd-hhmmss" after `now` ("-2", "-3", ... appended where
+// that name is taken): the file as it was, before a save may replace it.
+// Returns the copy's path, or an empty text when no whole copy could be made
+// (then the file must not be replaced).
+QString CopyAside(const QString &path, const QString &kind, const QDateTime &now);
 
 // Whether the disk takes a write at all, asked by WriteFileAtomic and
 // CopyFileReplace before they touch the target. Behind an interface so that

@@ -4,7 +4,6 @@
 #include "FileRead.h"
 #include "ItemDates.h"
 #include "LineReader.h"
-#include "TextBlocks.h"
 #include "TextCodec.h"
 
 #include <QFile>
@@ -20,9 +19,6 @@
 #include <memory>
 #include <vector>
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
 
 namespace kelpo {
 
@@ -233,17 +229,16 @@ void ReadFrequency(QStringView line, Rec &rec)
 struct SharedValues {
     double today = 0;  // the day of `now`, for the oldest form without an end date
     Interner groups, keys, comments;
-    TextBlocks texts;  // names and addresses, each its own but made in blocks
 };
 
 // The value of a one-line field after its ASCII key, as From() gives it.
 template <size_t N>
-QString ValueOf(QByteArrayView line, const char (&key)[N], TextBlocks &texts)
+QString ValueOf(QByteArrayView line, const char (&key)[N])
 {
     constexpr qsizetype KeyLength = N - 1;
     if (!Begins(line, key))
         return From(line, KeyLength + 1);
-    return texts.Decode(line.sliced(KeyLength), TextLimit);
+    return DecodeUtf8Prefix(line.sliced(KeyLength), TextLimit);
 }
 
 // Reads one item block starting at its "Item: " line into `read` (a fresh
@@ -267,7 +262,7 @@ bool ReadItem(LineReader &in, Rec &read, Formats &formats, double now, QString *
 
     QByteArrayView line = in.Next();
     expect(line, "Name: ", "name");
-    rec->Name = ValueOf(line, "Name: ", shared.texts);
+    rec->Name = ValueOf(line, "Name: ");
 
     line = in.Next();
     if (!Begins(line, "Desc: "))
@@ -284,7 +279,7 @@ bool ReadItem(LineReader &in, Rec &read, Formats &formats, double now, QString *
 
     line = in.Next();
     expect(line, "Site: ", "address");
-    rec->Site = ValueOf(line, "Site: ", shared.texts);
+    rec->Site = ValueOf(line, "Site: ");
 
     line = in.Next();
     if (Begins(line, "Keys: ")) {
@@ -298,7 +293,6 @@ bool ReadItem(LineReader &in, Rec &read, Formats &formats, double now, QString *
         // The rest of the block is only passed over: none of it is kept.
         if (!IsSeparator(lastLine)) {
             while (!in.AtEnd()) {
-                in.Pin();
                 if (IsSeparator(in.Next()))
                     break;
             }
@@ -412,8 +406,6 @@ public:
         : bytes_(bytes), file_(file)
     {
         bytes_.resize(file_ ? PieceBytes + 4096 : expected);
-        if (!file_)
-            AdviseLargePages(bytes_);
         at_ = bytes_.data();
     }
     // False when the file could not take a piece.
@@ -436,8 +428,6 @@ public:
         if (bytes_.size() - used >= n)
             return;
         bytes_.resize(std::max(bytes_.size() * 2, used + n + 4096));
-        if (!file_)
-            AdviseLargePages(bytes_);
         at_ = bytes_.data() + used;
     }
 
@@ -504,40 +494,7 @@ private:
         const char16_t *s = text.utf16();
         const qsizetype n = text.size();
         char *d = at_;
-        qsizetype i = 0;
-#ifdef __SSE2__
-        // Sixteen characters at a time; the last sixteen of a text of
-        // sixteen or more are taken again as one block, overlapping the
-        // block before, instead of one by one.
-        const __m128i high = _mm_set1_epi16(short(0xFF80));
-        const __m128i cr = _mm_set1_epi16('\r');
-        const __m128i lf = _mm_set1_epi16('\n');
-        const __m128i zero = _mm_setzero_si128();
-        auto block = [&](qsizetype at) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + at + 8));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_and_si128(_mm_or_si128(a, b), high), zero)) != 0xFFFF)
-                return false;
-            if (oneLine) {
-                const __m128i breaks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(a, cr), _mm_cmpeq_epi16(a, lf)),
-                                                    _mm_or_si128(_mm_cmpeq_epi16(b, cr), _mm_cmpeq_epi16(b, lf)));
-                if (_mm_movemask_epi8(breaks) != 0)
-                    return false;
-            }
-            _mm_storeu_si128(reinterpret_cast<__m128i *>(d + at), _mm_packus_epi16(a, b));
-            return true;
-        };
-        if (n >= 16) {
-            for (; i + 16 <= n; i += 16) {
-                if (!block(i))
-                    return false;
-            }
-            if (i < n && !block(n - 16))
-                return false;
-            i = n;
-        }
-#endif
-        for (; i < n; ++i) {
+        for (qsizetype i = 0; i < n; ++i) {
             const char16_t c = s[i];
             if (c >= 0x80 || (oneLine && (c == u'\r' || c == u'\n')))
                 return false;
@@ -587,13 +544,10 @@ LoadResult ReadUtf8Data(LineReader &in, qint64 size, Model &model, Formats &form
         const int loaded = std::clamp(listed, 0, MaxGroups);
         for (int i = 1; i <= loaded; ++i) {
             GroupData &g = model.GroupTable[size_t(i)];
-            // Each line is taken in before the next is read.
-            in.Pin();
             line = in.Next();
             if (!Begins(line, "GroupName") || !line.contains('='))
                 damage.AtLine(QStringLiteral("the name of group %1 is missing (found %2).").arg(i).arg(Quote(line)));
             g.GroupName = DecodeUtf8Prefix(line.sliced(line.indexOf('=') + 1), TextLimit);
-            in.Pin();
             line = in.Next();
             if (!Begins(line, "GroupNumber") || !line.contains('='))
                 damage.AtLine(QStringLiteral("the number of group %1 is missing (found %2).").arg(i).arg(Quote(line)));
@@ -608,7 +562,6 @@ LoadResult ReadUtf8Data(LineReader &in, qint64 size, Model &model, Formats &form
                     .arg(MaxGroups);
             damage.Note(QStringLiteral("the file lists %1 groups; only the first %2 could be loaded.").arg(listed).arg(MaxGroups));
             for (qint64 skip = 2 * qint64(listed - MaxGroups); skip > 0 && !in.AtEnd(); --skip) {
-                in.Pin();
                 in.Next();
             }
         }
@@ -631,7 +584,6 @@ LoadResult ReadUtf8Data(LineReader &in, qint64 size, Model &model, Formats &form
     // must not reserve gigabytes.
     model.Items.Reserve(int(std::min<qint64>(std::max(0, itemCount), size / 50 + 1)));
     while (!in.AtEnd()) {
-        in.Pin();
         line = in.Peek();
         if (Begins(line, "Item: ")) {
             ++found;
@@ -649,7 +601,6 @@ LoadResult ReadUtf8Data(LineReader &in, qint64 size, Model &model, Formats &form
         damage.AtLine(QStringLiteral("this line belongs to no item: %1.").arg(Quote(line)));
         // The lines up to the next separator are only passed over.
         while (!in.AtEnd() && !IsSeparator(line)) {
-            in.Pin();
             line = in.Next();
         }
     }
@@ -682,41 +633,14 @@ LoadResult Unreadable(const QString &why)
 
 }  // namespace
 
-LoadResult ReadDataFrom(QIODevice &source, Model &model, Formats &formats, double now, qsizetype pieceBytes)
+LoadResult ReadDataFrom(QIODevice &source, Model &model, Formats &formats, double now)
 {
-    const Formats before = formats;
-    const qint64 size = source.size();
-    {
-        // A reader that stopped at once (a failed read, or no UTF-8) reads
-        // as an empty file, which costs nothing.
-        LineReader in(source, pieceBytes);
-        if (in.Head(3) == QByteArrayView("\xEF\xBB\xBF"))
-            in.Skip(3);
-        LoadResult result = ReadUtf8Data(in, size, model, formats, now);
-        if (!in.Failed() && !in.NotUtf8())
-            return result;
+    const FileContent file = ReadWhole(source, DataFileLimit);
+    if (!file.ok()) {
         model.Clear();
-        formats = before;
-        if (in.Failed())
-            return Unreadable(in.Error());
+        return Unreadable(file.error);
     }
-    // Not UTF-8 after all: the whole file is decoded at once.
-    QByteArray bytes(std::max<qint64>(size, 0), Qt::Uninitialized);
-    qsizetype done = 0;
-    for (bool read = source.seek(0); read;) {
-        if (done == bytes.size())
-            bytes.resize(std::max<qsizetype>(2 * done, 4096));
-        const qint64 got = source.read(bytes.data() + done, bytes.size() - done);
-        if (got <= 0) {
-            if (got == 0) {
-                bytes.truncate(done);
-                return ReadDataText(bytes, model, formats, now);
-            }
-            break;
-        }
-        done += got;
-    }
-    return Unreadable(source.errorString());
+    return ReadDataText(file.bytes, model, formats, now);
 }
 
 LoadResult LoadMainData(const QString &path, Model &model, Formats &formats, double now)

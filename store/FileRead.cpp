@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -117,25 +116,6 @@ bool OpenRegularFile(QFile &file, const QString &path, QString *error, bool *mis
     return true;
 }
 
-void AdviseLargePages(void *data, size_t size)
-{
-    constexpr quintptr Page = 4096;
-    constexpr size_t Worthwhile = size_t(2) << 20;
-    if (size < Worthwhile)
-        return;
-    const auto start = reinterpret_cast<quintptr>(data);
-    const quintptr begin = (start + Page - 1) & ~(Page - 1);
-    const quintptr end = (start + quintptr(size)) & ~(Page - 1);
-    // Only advice: where the system has no large pages it changes nothing.
-    if (end > begin)
-        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
-}
-
-void AdviseLargePages(QByteArray &bytes)
-{
-    AdviseLargePages(bytes.data(), size_t(bytes.size()));
-}
-
 FileContent ReadRegularFile(const QString &path, qint64 limit)
 {
     FileContent out;
@@ -143,27 +123,36 @@ FileContent ReadRegularFile(const QString &path, qint64 limit)
     Descriptor f{OpenRegular(path, out, st)};
     if (f.fd < 0)
         return out;
-    if (limit >= 0 && st.st_size > limit) {
-        out.outcome = ReadOutcome::TooLarge;
-        out.error = TooLargeText(st.st_size, limit);
+    QFile file;
+    if (!file.open(f.fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        out.error = file.errorString();
         return out;
     }
-    // The size is a hint: a file that grows meanwhile is read to its end,
-    // within the limit. Reading past the expected size goes through a small
-    // buffer, so a whole file never costs more than its own size.
-    QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-    AdviseLargePages(bytes);
+    f.fd = -1;
+    return ReadWhole(file, limit);
+}
+
+FileContent ReadWhole(QIODevice &source, qint64 limit)
+{
+    FileContent out;
+    const qint64 size = source.size() - source.pos();
+    if (limit >= 0 && size > limit) {
+        out.outcome = ReadOutcome::TooLarge;
+        out.error = TooLargeText(size, limit);
+        return out;
+    }
+    // The size is a hint: reading past it goes through a small buffer, so a
+    // whole file never costs more than its own size.
+    QByteArray bytes(qsizetype(std::max<qint64>(size, 0)), Qt::Uninitialized);
     qsizetype done = 0;
     char probe[1 << 16];
     for (;;) {
         const bool room = done < bytes.size();
         char *into = room ? bytes.data() + done : probe;
-        const size_t want = room ? size_t(bytes.size() - done) : sizeof probe;
-        const ssize_t n = ::read(f.fd, into, want);
+        const qint64 want = room ? bytes.size() - done : qint64(sizeof probe);
+        const qint64 n = source.read(into, want);
         if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            out.error = SystemError(errno);
+            out.error = source.errorString().isEmpty() ? QStringLiteral("The file could not be read.") : source.errorString();
             return out;
         }
         if (n == 0)

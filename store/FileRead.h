@@ -9,9 +9,9 @@
 
 namespace kelpo {
 
-// Size limits per kind of file, far above any real file of that kind. The
-// main data file has none: it grows with the user's items.
+// Size limits per kind of file, far above any real file of that kind.
 constexpr qint64 NoSizeLimit = -1;
+constexpr qint64 DataFileLimit = qint64(512) << 20;     // "Kelpo.dat": about 1.6 million items
 constexpr qint64 SettingsFileLimit = qint64(1) << 20;   // "Kelpo.ini", "brand.ini"
 constexpr qint64 VariablesFileLimit = qint64(256) << 10;  // "Kelpo.var"
 constexpr qint64 ListFileLimit = qint64(4) << 20;       // "kdf.lst"
@@ -36,6 +36,12 @@ struct FileContent {
 // bytes (NoSizeLimit: any size).
 FileContent ReadRegularFile(const QString &path, qint64 limit);
 
+// Reads what is left of `source` whole if it gives a size of at most
+// `limit` bytes (NoSizeLimit: any size): one read of that size, so that the
+// bytes are held once. A file that grows meanwhile is read to its end,
+// within the limit.
+FileContent ReadWhole(QIODevice &source, qint64 limit);
+
 // Opens the regular file at `path` for reading into `file`, without waiting
 // on a pipe or device. False with the reason in `error` otherwise, and
 // `missing` set when there is no such file.
@@ -45,12 +51,6 @@ bool OpenRegularFile(QFile &file, const QString &path, QString *error, bool *mis
 // socket or device)? Symbolic links are followed. Writers leave such a thing
 // alone instead of replacing it.
 bool IsNonRegularFile(const QString &path);
-
-// Asks the system to back a large buffer that is about to be filled with
-// large memory pages, so that filling it does not fault in one small page
-// after the other (a data file of 30 MB is 7,500 of them).
-void AdviseLargePages(QByteArray &bytes);
-void AdviseLargePages(void *data, size_t size);
 
 // "12.3 MB": a size for messages.
 QString SizeText(qint64 bytes);

@@ -9,6 +9,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace kelpo {
@@ -51,51 +52,10 @@ QStringView CutView(QStringView text, qsizetype max = 255);
 // names are compared "without regard to case".
 QString FoldName(const QString &name);
 
-// Records by their names compared with a–z folded. One record per name is
-// the rule (names are unique), so further records under a name that is
-// already taken are chained behind the first: the common case costs one
-// table entry and no copy of the name. The table is open, with linear
-// probing, and keeps each name's hash beside its record, so a probe reads
-// a name only where the hashes agree. A record's name must not change while
-// it is held (ItemList::Rename takes it out and puts it back).
-class NameIndex {
-public:
-    NameIndex() = default;
-    NameIndex(const NameIndex &) = delete;
-    NameIndex &operator=(const NameIndex &) = delete;
-    ~NameIndex();
-
-    void Reserve(qsizetype count);
-    void Insert(Rec *rec);
-    // Inserts `count` records at once: their table entries are fetched
-    // ahead, so a large batch does not wait on memory record by record.
-    void InsertMany(Rec *const *recs, qsizetype count);
-    void Remove(Rec *rec);
-    void Clear();
-    Rec *First(const QString &name) const;
-    // The records under `name` besides First(name), in no particular order;
-    // usually none.
-    QList<Rec *> Others(const QString &name) const;
-
-private:
-    struct Entry {
-        size_t hash;
-        Rec *rec;  // nullptr: the entry is free
-    };
-    size_t Find(const QString &name, size_t hash) const;  // the entry of `name`, or a free one
-    void InsertHashed(Rec *rec, size_t hash);  // with room for it made
-    void Grow(qsizetype capacity);
-
-    Entry *table_ = nullptr;
-    size_t mask_ = 0;  // table size - 1; the size is a power of two
-    qsizetype used_ = 0;
-    QHash<Rec *, Rec *> next_;  // the record after each one under the same name
-};
-
 // The ordered list of items; owns its records. Keeps an index by folded name
-// (which also serves exact lookups), so lookups by name never scan the list.
-// Records are kept in blocks of slots and never move; a slot that is freed
-// is used again by a later record.
+// (which also serves exact lookups), so lookups by name never scan the list,
+// and the position of each record, so IndexOf never scans it either. A
+// record stays at its address while it is held.
 class ItemList {
 public:
     ItemList();
@@ -104,7 +64,7 @@ public:
     ItemList &operator=(const ItemList &) = delete;
 
     int Count() const { return int(items_.size()); }
-    Rec *At(int index) const { return items_[size_t(index)]; }
+    Rec *At(int index) const { return items_[size_t(index)].get(); }
     // Makes room for `count` records in all, so filling the list grows nothing.
     void Reserve(int count);
     // Takes the record over; returns where it is now held (not the address
@@ -119,7 +79,8 @@ public:
     void Rename(Rec *rec, const QString &newName);
 
     // Position of a record in the list, -1 when it is not (or no longer) held.
-    // Any pointer may be asked about: only the list's own slots are read.
+    // Any pointer may be asked about: only its address is looked up, the
+    // record itself is never read.
     int IndexOf(const Rec *rec) const;
     // The record whose Name equals `name` exactly, or nullptr. When several
     // have the same name (only damaged files do that), the first in order.
@@ -128,29 +89,33 @@ public:
     Rec *FindFolded(const QString &name) const;
 
 private:
-    struct Slot;
-    struct Block;
-    Slot *SlotOf(const Rec *rec) const;  // nullptr when `rec` is in none of the blocks
-    Rec *Take(Rec &&rec);                // a free slot holding `rec`
-    void Free(Rec *rec);                 // destroys the record, frees its slot
-    void RebuildPositions() const;
-    // Puts the records appended since the last call into the name index.
-    void IndexAppended() const;
+    // A name in the index: the held record's own Name (its QString never
+    // moves while the record is held), or the name a lookup asks for.
+    struct NameKey {
+        const QString *name;
+    };
+    struct FoldedHash {
+        size_t operator()(NameKey key) const;
+    };
+    struct FoldedEqual {
+        bool operator()(NameKey a, NameKey b) const;
+    };
+
+    void Index(Rec *rec);
+    void Unindex(Rec *rec);
     // The first record in list order under FoldName(name); with `exact`,
     // only records whose Name equals `name` count.
     Rec *FirstInOrder(const QString &name, bool exact) const;
 
-    std::vector<Rec *> items_;
-    std::vector<std::unique_ptr<Block>> blocks_;
-    std::vector<Slot *> free_;
-    // Appended records go into the index in batches (see IndexAppended),
-    // which every use of the index brings up to date first.
-    mutable NameIndex byFolded_;
-    mutable std::vector<Rec *> unindexed_;
-    // Every slot remembers the position of its record (-1 when free); may be
-    // stale after removals (see IndexOf), then at most `removedSinceRebuild_`
-    // places too high.
-    mutable int removedSinceRebuild_ = 0;
+    std::vector<std::unique_ptr<Rec>> items_;
+    // Records by their names compared with a–z folded; names that differ
+    // only in case (or repeat in a damaged file) share a key.
+    std::unordered_multimap<NameKey, Rec *, FoldedHash, FoldedEqual> byFolded_;
+    // Every held record's position. Removals shift the records after them,
+    // so positions from `positionsValid_` on are brought up to date when
+    // next asked for.
+    mutable QHash<const Rec *, int> positions_;
+    mutable int positionsValid_ = 0;
 };
 
 // The whole model held by the main window.

@@ -11,7 +11,6 @@
 #include "DataFile.h"
 #include "support/DayText.h"
 #include "FileRead.h"
-#include "TextBlocks.h"
 #include "TextCodec.h"
 #include "support/FailingDisk.h"
 
@@ -128,19 +127,23 @@ private:
     qint64 failAt_;
 };
 
-// The bytes of a file, noting the most the reader asked for at once: it
-// fills a buffer whole, so that is about what it holds.
-class MeteredSource : public QBuffer {
+// The bytes of a file that gives `size` as its size (a file that grew
+// since, or one of any size without its bytes), noting the reads asked for.
+class SizedSource : public QBuffer {
 public:
-    explicit MeteredSource(QByteArray *bytes) : QBuffer(bytes) { open(ReadOnly | Unbuffered); }
-    qint64 largestRead = 0;
+    SizedSource(QByteArray *bytes, qint64 size) : QBuffer(bytes), size_(size) { open(ReadOnly | Unbuffered); }
+    qint64 size() const override { return size_; }
+    QList<qint64> asked;  // the bytes each read asked for
 
 protected:
     qint64 readData(char *data, qint64 max) override
     {
-        largestRead = std::max(largestRead, max);
+        asked.append(max);
         return QBuffer::readData(data, max);
     }
+
+private:
+    qint64 size_;
 };
 
 // Two loads gave the same: the same outcome and messages, and the same
@@ -225,74 +228,34 @@ private slots:
         QCOMPARE(DecodeText(bytes), decoded);
     }
 
-    // Names and addresses are made in shared blocks; they must read exactly
-    // as the plain decoder reads them.
-    void textBlocksDecode_data()
+    // Names and addresses: a leading U+FEFF is a character, a value is cut
+    // at 255 characters without splitting a surrogate pair, and a file with
+    // bytes that are not UTF-8 reads as Windows-1252.
+    void nameAndAddressText_data()
     {
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("max");
-        const QByteArray ascii = "Contest 12 - win a prize worth 500 euros, entries daily";
-        QTest::newRow("empty") << QByteArray() << 255;
-        QTest::newRow("short ascii") << QByteArray("abc") << 255;
-        QTest::newRow("ascii of sixteen") << ascii.left(16) << 255;
-        QTest::newRow("longer ascii") << ascii << 255;
-        QTest::newRow("a letter after sixteen") << ascii.left(17) + "\xC3\xA9!" << 255;
-        QTest::newRow("a pair at the cut") << ascii.left(9) + "\xF0\x9F\x98\x80z" << 10;
-        QTest::newRow("cut in ascii") << ascii << 20;
-        QTest::newRow("invalid bytes") << QByteArray("ab\xC3(\xFF") << 255;
-        QTest::newRow("a leading U+FEFF is a character") << QByteArray("\xEF\xBB\xBFx") << 255;
-        QTest::newRow("too long to share") << QByteArray(20000, 'q') + "\xC3\xA9" << 30000;
-        QTest::newRow("too long, cut") << QByteArray(20000, 'q') << 255;
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty") << QByteArray() << QString();
+        QTest::newRow("ascii") << QByteArray("Contest 12 - win a prize worth 500 euros") << "Contest 12 - win a prize worth 500 euros";
+        QTest::newRow("a letter after sixteen") << QByteArray("Contest 12 - win\xC3\xA9!") << "Contest 12 - win\u00E9!";
+        QTest::newRow("not UTF-8") << QByteArray("ab\xC3(\xFF\x80") << QStringLiteral("ab\u00C3(\u00FF\u20AC");
+        QTest::newRow("a leading U+FEFF is a character") << QByteArray("\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx");
+        QTest::newRow("a pair at the cut") << QByteArray(254, 'a') + "\xF0\x9F\x98\x80z" << QString(254, QLatin1Char('a'));
+        QTest::newRow("long, cut") << QByteArray(20000, 'q') + "\xC3\xA9" << QString(255, QLatin1Char('q'));
     }
-    void textBlocksDecode()
+    void nameAndAddressText()
     {
         QFETCH(QByteArray, bytes);
-        QFETCH(int, max);
-        TextBlocks blocks;
-        blocks.Decode("before", 255);
-        const QString made = blocks.Decode(bytes, max);
-        const QString plain = bytes.isEmpty() ? QString() : DecodeUtf8Prefix(bytes, max);
-        QCOMPARE(made, plain);
-        QCOMPARE(made.isNull(), plain.isNull());
-        QCOMPARE(made.utf16()[made.size()], u'\0');
-        QCOMPARE(blocks.Decode("after", 255), QStringLiteral("after"));
-    }
-
-    // Texts outlive their maker; changing or freeing one leaves the others
-    // in its block alone, and the last one in a block may grow over the
-    // room of those gone before it, or beyond the block.
-    void textBlocksLifetime()
-    {
-        std::vector<QString> texts;
-        {
-            TextBlocks blocks;
-            for (int i = 0; i < 20000; ++i)  // several blocks
-                texts.push_back(blocks.Decode("item " + QByteArray::number(i) + " \xC3\xA9t\xC3\xA9", 255));
-        }
-        auto expected = [](int i) { return QStringLiteral("item %1 \u00E9t\u00E9").arg(i); };
-        for (int i = 0; i < 20000; ++i) {
-            if (i % 3 == 0)
-                texts[size_t(i)] += QLatin1Char('+');
-            else if (i % 3 == 1)
-                texts[size_t(i)] = QString();
-        }
-        for (int i = 0; i < 20000; ++i)
-            QCOMPARE(texts[size_t(i)], i % 3 == 0 ? expected(i) + QLatin1Char('+') : i % 3 == 1 ? QString() : expected(i));
-
-        QString alone;
-        {
-            TextBlocks blocks;
-            QString first = blocks.Decode("first", 255);
-            alone = blocks.Decode("middle", 255);
-            QString last = blocks.Decode("last", 255);
-        }
-        alone.append(QStringLiteral("-grown-over-the-last"));
-        alone.prepend(QStringLiteral("in-front-"));
-        QCOMPARE(alone, QStringLiteral("in-front-middle-grown-over-the-last"));
-        alone.append(QString(100000, QLatin1Char('z')));
-        QCOMPARE(alone.size(), 35 + 100000);
-        QVERIFY(alone.startsWith(QLatin1String("in-front-middle-grown")));
-        QCOMPARE(alone.utf16()[alone.size()], u'\0');
+        QFETCH(QString, text);
+        Model m;
+        Formats f = Dotted();
+        const QByteArray file = FileOf({"Item: 1", "Name: " + bytes, "Group: ", "Site: " + bytes, "Keys: ",
+                                        "Last1: 46000.5", "Ends1: 46100", "Freq: 2,5", Sep},
+                                       1);
+        QVERIFY(ReadDataText(file, m, f, Now).whole);
+        QCOMPARE(m.Items.Count(), 1);
+        QCOMPARE(m.Items.At(0)->Name, text);
+        QCOMPARE(m.Items.At(0)->Site, text);
     }
 
     void blockForms_data()
@@ -596,10 +559,10 @@ private slots:
         QCOMPARE(back.Items.At(0)->Comments, ItemSeparator.chopped(1) + QStringLiteral("\r\n\r\nline"));
     }
 
-    // A file read a piece at a time gives exactly what the whole of it
-    // gives, wherever the pieces end: damaged files, other encodings found
-    // only far into the file, and blocks larger than a piece.
-    void readInPieces_data()
+    // A file read from the disk gives exactly what its bytes give: damaged
+    // files, other encodings found only far into the file, a byte order
+    // mark, and large blocks.
+    void readFromDisk_data()
     {
         damagedForms_data();
         const QByteArray whole = WholeFile(200);
@@ -611,7 +574,7 @@ private slots:
         QTest::newRow("UTF-8 byte order mark") << "\xEF\xBB\xBF" + whole << true << 200 << 200;
         QTest::newRow("UTF-8 byte order mark, long first line")
             << "\xEF\xBB\xBF" + QByteArray(60, ' ') + "\r" + whole << false << 200 << 200;
-        QTest::newRow("a comment larger than a piece") << hugeComment << true << 3 << 3;
+        QTest::newRow("a comment of 79 KB") << hugeComment << true << 3 << 3;
         QTest::newRow("groups, comments with lone LFs and a switched separator")
             << Lines({"NumGroups: 2", "GroupName1=Daily", "GroupNumber1=1", "GroupName2=Zo\xC3\xAB", "GroupNumber2=7",
                       "Number of items: 2", Sep})
@@ -621,56 +584,73 @@ private slots:
                                                                    "\n")
             << true << 2 << 2;
     }
-    void readInPieces()
+    void readFromDisk()
     {
         QFETCH(QByteArray, file);
         Model whole;
         Formats wholeFormats = Dotted();
         const LoadResult expected = ReadDataText(file, whole, wholeFormats, Now);
-        for (const qsizetype piece : {1, 7, 4096, 1 << 20}) {
-            if (piece == 1 && file.size() > 100000)
-                continue;
-            QBuffer source(&file);
-            QVERIFY(source.open(QIODevice::ReadOnly));
-            Model m;
-            Formats f = Dotted();
-            const LoadResult res = ReadDataFrom(source, m, f, Now, piece);
-            CompareLoads(expected, whole, res, m);
-            QCOMPARE(f.DecimalSeparator(), wholeFormats.DecimalSeparator());
-        }
-    }
-
-    // Lines that are read only to be passed over (a damaged part, the rest
-    // of a broken block, the group lines) are let go one by one: however
-    // long the part, the reader holds a few pieces, and still reads what
-    // the whole file gives.
-    void damagedPartsAreNotHeld_data()
-    {
-        QTest::addColumn<QByteArray>("file");
-        const QByteArray junk = Lines(QByteArrayList(20000, "a line of no item, long enough to count"));
-        QTest::newRow("lines of no item") << FileOf({}, 1) + junk + Lines(Block("A"));
-        QByteArrayList broken = Block("A", "Last1: not a day");
-        broken.insert(broken.size() - 1, junk.chopped(2));
-        QTest::newRow("the rest of a broken block") << FileOf(broken + Block("B"), 2);
-        QByteArrayList groups = {"NumGroups: 150"};
-        for (int i = 1; i <= 150; ++i)
-            groups << "GroupName" + QByteArray::number(i) + "=" + QByteArray(4000, 'g') << "GroupNumber" + QByteArray::number(i) + "=" + QByteArray::number(i);
-        QTest::newRow("the group lines") << Lines(groups + QByteArrayList{"Number of items: 1", Sep}) + Lines(Block("A"));
-    }
-    void damagedPartsAreNotHeld()
-    {
-        QFETCH(QByteArray, file);
-        constexpr qsizetype Piece = 4096;
-        QVERIFY(file.size() > 100 * Piece);
-        Model whole;
-        Formats wholeFormats = Dotted();
-        const LoadResult expected = ReadDataText(file, whole, wholeFormats, Now);
-        MeteredSource source(&file);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Kelpo.dat");
+        QVERIFY(WriteAll(path, file));
         Model m;
         Formats f = Dotted();
-        const LoadResult res = ReadDataFrom(source, m, f, Now, Piece);
+        const LoadResult res = LoadMainData(path, m, f, Now);
+        QVERIFY(res.opened);
         CompareLoads(expected, whole, res, m);
-        QVERIFY2(source.largestRead <= 4 * Piece, qPrintable(QString::number(source.largestRead)));
+        QCOMPARE(f.DecimalSeparator(), wholeFormats.DecimalSeparator());
+        QCOMPARE(ReadAll(path), file);
+    }
+
+    // The file is read whole in one read of the size it gives, and only
+    // up to the data file's limit: a file that gives a larger size is
+    // refused before anything is read (and stays as it is on the disk), and
+    // one that grew since it gave its size is read to its end.
+    void wholeReadIsBounded()
+    {
+        QByteArray file = WholeFile(300);
+        Model expectedModel;
+        Formats expectedFormats = Dotted();
+        const LoadResult expected = ReadDataText(file, expectedModel, expectedFormats, Now);
+        {
+            SizedSource source(&file, file.size());
+            Model m;
+            Formats f = Dotted();
+            CompareLoads(expected, expectedModel, ReadDataFrom(source, m, f, Now), m);
+            QCOMPARE(source.asked.value(0), file.size());  // then one more finds the end
+            QCOMPARE(source.asked.size(), 2);
+        }
+        {
+            SizedSource grown(&file, file.size() / 3);
+            Model m;
+            Formats f = Dotted();
+            CompareLoads(expected, expectedModel, ReadDataFrom(grown, m, f, Now), m);
+        }
+        {
+            SizedSource huge(&file, DataFileLimit + 1);
+            Model m;
+            Formats f = Dotted();
+            const LoadResult res = ReadDataFrom(huge, m, f, Now);
+            QVERIFY(!res.opened);
+            QVERIFY2(res.openError.startsWith("The file is too large (512.0 MB"), qPrintable(res.openError));
+            QVERIFY(huge.asked.isEmpty());
+            QCOMPARE(m.Items.Count(), 0);
+        }
+        // On the disk: a sparse file of a size above the limit.
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Kelpo.dat");
+        QFile big(path);
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        QCOMPARE(big.write(file), file.size());
+        QVERIFY(big.resize(DataFileLimit + 4096));
+        big.close();
+        Model m;
+        Formats f = Dotted();
+        const LoadResult res = LoadMainData(path, m, f, Now);
+        QVERIFY(!res.opened);
+        QVERIFY(!res.missing);
+        QVERIFY2(res.openError.contains("too large"), qPrintable(res.openError));
+        QCOMPARE(QFileInfo(path).size(), DataFileLimit + 4096);
     }
 
     // A file that cannot be read to its end loads nothing, says why, and
@@ -678,7 +658,7 @@ private slots:
     void readFailsPartway()
     {
         const QByteArray utf8 = FileOf(Block("A", "Last1: 46000,25") + Block("B") + Block("C"), 3);
-        // Not UTF-8 from its first block on: it is read again whole, and fails then.
+        // Not UTF-8 from its first block on: decoded otherwise, had it been read.
         QByteArray windows1252 = utf8;
         windows1252.replace("comment of A", "comment of A \xE9");
         for (const QByteArray &file : {utf8, windows1252}) {
@@ -686,7 +666,7 @@ private slots:
                 FailingSource source(file, failAt);
                 Model m;
                 Formats f = Dotted();
-                const LoadResult res = ReadDataFrom(source, m, f, Now, 16);
+                const LoadResult res = ReadDataFrom(source, m, f, Now);
                 QVERIFY(!res.opened);
                 QVERIFY(!res.missing);
                 QCOMPARE(res.openError, QStringLiteral("Input/output error"));
@@ -1044,6 +1024,37 @@ private slots:
         QVERIFY(!WriteFileAtomic(dir.filePath("no/such/folder"), "x", &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    }
+
+    // A file set aside (damaged, or about to be replaced by a merge) is
+    // copied whole under a name no other file has, also where a dangling
+    // link holds the next name; a copy that cannot be made leaves nothing.
+    void copyAside()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Kelpo.dat");
+        const QByteArray bytes = "NumGroups: 0\r\n\xFF damaged";
+        QVERIFY(WriteAll(path, bytes));
+        const QDateTime now(QDate(2026, 12, 10), QTime(12, 34, 56));
+        const QString base = path + ".damaged-261210-123456";
+
+        QCOMPARE(CopyAside(path, "damaged", now), base);
+        QCOMPARE(CopyAside(path, "damaged", now), base + "-2");
+        QVERIFY(QFile::link(dir.filePath("nowhere"), base + "-3"));
+        QCOMPARE(CopyAside(path, "damaged", now), base + "-4");
+        for (const QString &copy : {base, base + "-2", base + "-4"})
+            QCOMPARE(ReadAll(copy), bytes);
+        QVERIFY(QFileInfo(base + "-3").isSymLink() && !QFileInfo::exists(dir.filePath("nowhere")));
+        QCOMPARE(CopyAside(path, "outside", now), path + ".outside-261210-123456");
+
+        const QStringList before = QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+        {
+            FailingDisk disk("No space left on device");
+            QCOMPARE(CopyAside(path, "damaged", now), QString());
+        }
+        QCOMPARE(CopyAside(dir.filePath("missing"), "damaged", now), QString());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);
+        QCOMPARE(ReadAll(path), bytes);
     }
 
     // The data file is saved a piece at a time: it holds exactly what

@@ -282,10 +282,9 @@ private slots:
         QCOMPARE(other.IndexOf(foreign), 0);
     }
 
-    // The name index against a plain map through many insertions, renames
-    // and removals (the table grows, entries move up when others leave, and
-    // names that differ in case share an entry). It starts with a long run of
-    // additions, as a load makes, which the index takes in batches.
+    // The name index and the positions against a plain map through many
+    // insertions, renames and removals (names that differ in case share a
+    // key). It starts with a long run of additions, as a load makes.
     void nameIndexAgainstMap()
     {
         ItemList list;
@@ -324,7 +323,7 @@ private slots:
         QTest::addColumn<int>("burst");  // removals between two rounds of lookups
         QTest::newRow("one at a time") << 1;
         QTest::newRow("a few") << 5;
-        QTest::newRow("more than a short stretch") << 70;
+        QTest::newRow("many at a time") << 70;
     }
     void positionsAfterRemovals()
     {
