@@ -27,12 +27,12 @@ constexpr uint KeyboardDevice = 1;
 // persist_mode: keep the permission until the user takes it back.
 constexpr uint PersistUntilRevoked = 2;
 
-// Keysyms of the keys pressed here without a virtual-key code.
-constexpr quint32 ShiftL = 0xffe1;
-constexpr quint32 ControlL = 0xffe3;
-constexpr quint32 AltL = 0xffe9;
-constexpr quint32 TabSym = 0xff09;
-constexpr quint32 ReturnSym = 0xff0d;
+// Keysyms this keyboard presses itself: a warm-up Shift, the Ctrl of Ctrl+V,
+// and the keys of a tab and a line break.
+const quint32 ShiftL = NamedKeyOf(vk::Shift)->Keysym;
+const quint32 ControlL = NamedKeyOf(vk::Control)->Keysym;
+const quint32 TabSym = NamedKeyOf(vk::Tab)->Keysym;
+const quint32 ReturnSym = NamedKeyOf(vk::Return)->Keysym;
 
 quint32 KeysymOfKey(int virtualKey)
 {

@@ -1,5 +1,6 @@
 #include "X11Keyboard.h"
 
+
 #include <QDeadlineTimer>
 #include <QHash>
 #include <QSet>
@@ -17,6 +18,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <xkbcommon/xkbcommon.h>
+
+#include "X11ErrorTrap.h"
 
 namespace kelpo {
 
@@ -39,43 +42,6 @@ constexpr unsigned ComboShift = 1;
 constexpr unsigned ComboLevel3 = 2;
 constexpr unsigned ComboCount = 4;
 
-// X errors from windows that vanished between two requests are expected;
-// while one of these lives they are recorded instead of ending the program.
-// One at a time: they are never nested.
-class ErrorTrap {
-public:
-    explicit ErrorTrap(Display *dpy) : Dpy(dpy)
-    {
-        XSync(Dpy, False);
-        Failed = false;
-        Previous = XSetErrorHandler(&ErrorTrap::Handler);
-    }
-    ~ErrorTrap()
-    {
-        XSync(Dpy, False);
-        XSetErrorHandler(Previous);
-    }
-    ErrorTrap(const ErrorTrap &) = delete;
-    ErrorTrap &operator=(const ErrorTrap &) = delete;
-
-    bool Ok()
-    {
-        XSync(Dpy, False);
-        return !Failed;
-    }
-
-private:
-    static int Handler(Display *, XErrorEvent *)
-    {
-        Failed = true;
-        return 0;
-    }
-    static bool Failed;
-    Display *Dpy;
-    XErrorHandler Previous;
-};
-
-bool ErrorTrap::Failed = false;
 
 // The keysym a lent key gets for a character. Legacy keysyms are used only
 // where they are the code point itself (Latin-1, a few currency signs) or a

@@ -1,5 +1,6 @@
 #include "X11Shortcut.h"
 
+
 #include <QKeySequence>
 #include <QSocketNotifier>
 
@@ -7,20 +8,14 @@
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 
+#include "X11ErrorTrap.h"
+
 namespace kelpo {
 
 namespace {
 
 // Caps Lock and Num Lock change nothing about the shortcut.
 constexpr unsigned LockCombos[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
-
-bool GrabFailed = false;
-
-int NoteGrabError(Display *, XErrorEvent *)
-{
-    GrabFailed = true;
-    return 0;
-}
 
 }  // namespace
 
@@ -110,16 +105,16 @@ bool X11Shortcut::Grab(const QString &sequence)
                   .arg(sequence);
         return false;
     }
-    XSync(d->Dpy, False);
-    GrabFailed = false;
-    const XErrorHandler previous = XSetErrorHandler(NoteGrabError);
-    for (const unsigned lock : LockCombos)
-        XGrabKey(d->Dpy, code, modifiers | lock, DefaultRootWindow(d->Dpy), False, GrabModeAsync, GrabModeAsync);
-    XSync(d->Dpy, False);
-    XSetErrorHandler(previous);
+    bool grabbed = false;
+    {
+        ErrorTrap trap(d->Dpy);
+        for (const unsigned lock : LockCombos)
+            XGrabKey(d->Dpy, code, modifiers | lock, DefaultRootWindow(d->Dpy), False, GrabModeAsync, GrabModeAsync);
+        grabbed = trap.Ok();
+    }
     d->Key = code;
     d->Modifiers = modifiers;
-    if (GrabFailed) {
+    if (!grabbed) {
         Ungrab();
         Why = QStringLiteral("Another program uses %1 already, so it cannot be the Type It In shortcut. Choose "
                              "other keys on the Options tab.")
